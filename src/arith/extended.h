@@ -1,0 +1,124 @@
+// The program's extended real: the 80-bit format (sign, 15-bit exponent with
+// bias 16383, 64-bit significand with an explicit leading bit), computed in
+// plain integer C++ so that every target gives the same bits.
+//
+// Every operation comes in two forms:
+//   - with an ArithFlags& argument: the result and the fault bits it raised,
+//     nothing else happens (for tests and for code that decides itself);
+//   - without it: a fault ends the run through raiseArithmeticFault, which
+//     records where the operation stood in the caller's code.
+#pragma once
+
+#include <cstdint>
+
+#include "arith/fault.h"
+
+namespace gauss {
+
+// Treat as opaque outside the arithmetic; build values with the functions.
+struct Extended {
+    std::uint64_t significand;   // explicit leading bit in bit 63 for normal values
+    std::uint16_t signExponent;  // bit 15 sign, bits 0..14 biased exponent
+};
+
+inline constexpr int ExtendedBias = 16383;
+inline constexpr int ExtendedMaxExponent = 0x7FFF;  // infinities and NaNs
+
+// Fault bits, numbered as the x87 status word numbers them.
+using ArithFlags = unsigned;
+inline constexpr ArithFlags FlagInvalid = 0x01;
+inline constexpr ArithFlags FlagZeroDivide = 0x04;
+inline constexpr ArithFlags FlagOverflow = 0x08;
+
+constexpr Extended makeExtended(bool negative, int biasedExponent, std::uint64_t significand) {
+    return Extended{significand, static_cast<std::uint16_t>((negative ? 0x8000 : 0) |
+                                                            (biasedExponent & 0x7FFF))};
+}
+constexpr bool signBit(Extended x) { return (x.signExponent & 0x8000) != 0; }
+constexpr int biasedExponent(Extended x) { return x.signExponent & 0x7FFF; }
+constexpr bool isZero(Extended x) { return biasedExponent(x) == 0 && x.significand == 0; }
+constexpr bool isInf(Extended x) {
+    return biasedExponent(x) == ExtendedMaxExponent && x.significand == (1ULL << 63);
+}
+constexpr bool isNaN(Extended x) {
+    return biasedExponent(x) == ExtendedMaxExponent && x.significand != (1ULL << 63);
+}
+constexpr bool isFinite(Extended x) { return biasedExponent(x) != ExtendedMaxExponent; }
+constexpr Extended magnitude(Extended x) {
+    return Extended{x.significand, static_cast<std::uint16_t>(x.signExponent & 0x7FFF)};
+}
+constexpr Extended negate(Extended x) {
+    return Extended{x.significand, static_cast<std::uint16_t>(x.signExponent ^ 0x8000)};
+}
+constexpr bool identical(Extended a, Extended b) {
+    return a.significand == b.significand && a.signExponent == b.signExponent;
+}
+
+inline constexpr Extended ExtendedZero = makeExtended(false, 0, 0);
+inline constexpr Extended ExtendedOne = makeExtended(false, ExtendedBias, 1ULL << 63);
+inline constexpr Extended ExtendedInfinity = makeExtended(false, ExtendedMaxExponent, 1ULL << 63);
+
+// Exact conversions into the format. A signalling NaN comes out quiet.
+Extended extendDouble(double value);
+Extended extendInteger(std::uint64_t value);
+
+// Each rounded once to a 64-bit significand, nearest with ties to even.
+Extended add(Extended a, Extended b, ArithFlags& flags);
+Extended sub(Extended a, Extended b, ArithFlags& flags);
+Extended mul(Extended a, Extended b, ArithFlags& flags);
+Extended div(Extended a, Extended b, ArithFlags& flags);
+
+// The store: rounding to a double, nearest even, subnormal doubles included.
+// A finite value whose rounded magnitude exceeds the largest double overflows.
+double storeDouble(Extended x, ArithFlags& flags);
+
+// Rounds to an integer, nearest with ties to even. Values outside the 64-bit
+// signed range, infinities and NaNs are invalid (the result is then INT64_MIN).
+std::int64_t roundToInt64(Extended x, ArithFlags& flags);
+
+// Exact comparisons; +0 and -0 are equal. Any comparison with a NaN is false.
+bool equal(Extended a, Extended b);
+bool less(Extended a, Extended b);
+inline bool greater(Extended a, Extended b) { return less(b, a); }
+
+// The power-of-two exponent e of a finite non-zero x, |x| = f * 2^e with 1 <= f < 2.
+int exponentOf(Extended x);
+
+// The faulting forms. A fault raised here is reported at the caller.
+inline Extended add(Extended a, Extended b) {
+    ArithFlags flags = 0;
+    Extended r = add(a, b, flags);
+    if (flags != 0) [[unlikely]]
+        raiseArithmeticFault(flags);
+    return r;
+}
+inline Extended sub(Extended a, Extended b) {
+    ArithFlags flags = 0;
+    Extended r = sub(a, b, flags);
+    if (flags != 0) [[unlikely]]
+        raiseArithmeticFault(flags);
+    return r;
+}
+inline Extended mul(Extended a, Extended b) {
+    ArithFlags flags = 0;
+    Extended r = mul(a, b, flags);
+    if (flags != 0) [[unlikely]]
+        raiseArithmeticFault(flags);
+    return r;
+}
+inline Extended div(Extended a, Extended b) {
+    ArithFlags flags = 0;
+    Extended r = div(a, b, flags);
+    if (flags != 0) [[unlikely]]
+        raiseArithmeticFault(flags);
+    return r;
+}
+inline double storeDouble(Extended x) {
+    ArithFlags flags = 0;
+    double r = storeDouble(x, flags);
+    if (flags != 0) [[unlikely]]
+        raiseArithmeticFault(flags);
+    return r;
+}
+
+} // namespace gauss

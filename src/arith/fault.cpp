@@ -1,0 +1,54 @@
+#include "arith/fault.h"
+
+#include <cstdlib>
+
+#include "arith/extended.h"
+
+namespace gauss {
+
+namespace {
+FaultHandler installedHandler = nullptr;
+}
+
+void setFaultMessage(Fault& fault, const char* text) {
+    int i = 0;
+    for (; text != nullptr && text[i] != '\0' && i < FaultMessageCapacity - 1; ++i)
+        fault.message[i] = text[i];
+    fault.message[i] = '\0';
+}
+
+void setFaultHandler(FaultHandler handler) { installedHandler = handler; }
+
+void raiseFault(const Fault& fault) {
+    if (installedHandler != nullptr)
+        installedHandler(fault);
+    std::abort();
+}
+
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#define GAUSS_RETURN_ADDRESS() _ReturnAddress()
+#else
+#define GAUSS_RETURN_ADDRESS() __builtin_return_address(0)
+#endif
+
+#if defined(__GNUC__)
+__attribute__((noinline, cold))
+#endif
+void raiseArithmeticFault(unsigned flags) {
+    Fault fault{};
+    fault.position = reinterpret_cast<std::uintptr_t>(GAUSS_RETURN_ADDRESS());
+    if (flags & FlagInvalid) {
+        fault.faultClass = &EInvalidOp;
+        setFaultMessage(fault, InvalidOpMessage);
+    } else if (flags & FlagZeroDivide) {
+        fault.faultClass = &EZeroDivide;
+        setFaultMessage(fault, ZeroDivideMessage);
+    } else {
+        fault.faultClass = &EOverflow;
+        setFaultMessage(fault, OverflowMessage);
+    }
+    raiseFault(fault);
+}
+
+} // namespace gauss

@@ -1,0 +1,7 @@
+#include "dialogue/run.h"
+
+namespace gauss {
+
+int runDialogue() { return 0; }
+
+} // namespace gauss

@@ -1,0 +1,108 @@
+// The platform layer on POSIX systems: file descriptors 0, 1 and 2.
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+
+#if defined(__linux__)
+// The ELF header of the running image, placed by the linker at its start.
+extern "C" const char __ehdr_start;
+#endif
+
+namespace gauss::platform {
+
+void startUp() {
+    // A write to a pipe whose reader has gone must come back as EPIPE, so that
+    // the run ends with its report instead of being killed by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+Handle standardHandle(StdStream stream) {
+    int fd = stream == StdStream::Input ? 0 : stream == StdStream::Output ? 1 : 2;
+    if (fcntl(fd, F_GETFD) == -1)
+        return InvalidHandle;
+    return fd;
+}
+
+HandleKind handleKind(Handle handle) {
+    struct stat st;
+    if (fstat(static_cast<int>(handle), &st) != 0)
+        return HandleKind::Unknown;
+    return S_ISCHR(st.st_mode) ? HandleKind::CharacterDevice : HandleKind::Other;
+}
+
+void releaseHandle(Handle) {
+    // The standard descriptors belong to the process; nothing to give back.
+}
+
+ReadResult readBytes(Handle handle, std::uint8_t* buffer, std::int32_t capacity) {
+    for (;;) {
+        ssize_t n = ::read(static_cast<int>(handle), buffer, static_cast<std::size_t>(capacity));
+        if (n >= 0)
+            return ReadResult{static_cast<std::int32_t>(n), 0};
+        if (errno == EINTR)
+            continue;
+        return ReadResult{0, errno};
+    }
+}
+
+std::int32_t writeBytes(Handle handle, const std::uint8_t* bytes, std::int32_t count) {
+    while (count > 0) {
+        ssize_t n = ::write(static_cast<int>(handle), bytes, static_cast<std::size_t>(count));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes += n;
+        count -= static_cast<std::int32_t>(n);
+    }
+    return 0;
+}
+
+std::int32_t convertText(CodePage, const char16_t* text, std::int32_t length, std::uint8_t* out,
+                         std::int32_t capacity) {
+    // The 8-bit text of this layer is ASCII; anything beyond it becomes '?'.
+    std::int32_t n = 0;
+    for (; n < length && n < capacity; ++n)
+        out[n] = text[n] < 0x80 ? static_cast<std::uint8_t>(text[n]) : '?';
+    return n;
+}
+
+std::size_t programFileName(char* out, std::size_t capacity) {
+    if (capacity == 0)
+        return 0;
+    char path[4096];
+    ssize_t n = -1;
+#if defined(__linux__)
+    n = readlink("/proc/self/exe", path, sizeof path - 1);
+#endif
+    if (n < 0)
+        n = 0;
+    path[n] = '\0';
+    const char* name = std::strrchr(path, '/');
+    name = name != nullptr ? name + 1 : path;
+    std::size_t len = 0;
+    for (; name[len] != '\0' && len + 1 < capacity; ++len)
+        out[len] = name[len];
+    out[len] = '\0';
+    return len;
+}
+
+std::uintptr_t imageBase() {
+#if defined(__linux__)
+    return reinterpret_cast<std::uintptr_t>(&__ehdr_start);
+#else
+    return 0;
+#endif
+}
+
+void exitProcess(int status) { std::_Exit(status); }
+
+} // namespace gauss::platform

@@ -1,0 +1,5 @@
+#include "solver/linear_system.h"
+
+namespace gauss {
+}
+void gauss::backSubstitute(LinearSystem&) {}

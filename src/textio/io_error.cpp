@@ -1,0 +1,7 @@
+#include "textio/io_error.h"
+
+namespace gauss {
+
+thread_local std::int32_t pendingIoError = 0;
+
+} // namespace gauss

@@ -1,1 +1,8 @@
-// to be written
+#include "dialogue/listings.h"
+
+namespace gauss {
+
+void listMatrix(const LinearSystem&) {}
+void listVector(const LinearSystem&, const Vector&) {}
+
+} // namespace gauss

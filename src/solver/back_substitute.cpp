@@ -1,5 +1,40 @@
+// Back substitution from the last row up, and the verdict for rows whose
+// diagonal entry is exactly zero.
+#include "arith/extended.h"
 #include "solver/linear_system.h"
 
 namespace gauss {
+
+namespace {
+
+inline Extended ext(double x) { return extendDouble(x); }
+
+} // namespace
+
+void backSubstitute(LinearSystem& s) {
+    const int n = s.n;
+    s.zeroPivotCount = 0;
+    for (int i = n; i >= 1; --i) {
+        if (!isZero(ext(s.A(i, i)))) {
+            // The running value lives in X[i], rounded to double at each step.
+            s.X(i) = s.B(i);
+            for (int c = n; c >= i + 1; --c)
+                s.X(i) = storeDouble(sub(ext(s.X(i)), mul(ext(s.X(c)), ext(s.A(i, c)))));
+            s.X(i) = storeDouble(div(ext(s.X(i)), ext(s.A(i, i))));
+            continue;
+        }
+        // A zero-pivot row: its residual against the entries found so far.
+        // X[c] is still zero for c <= i and for zero-pivot rows below.
+        ++s.zeroPivotCount;
+        double r = s.B(i);
+        for (int c = 1; c <= n; ++c)
+            r = storeDouble(sub(ext(r), mul(ext(s.A(i, c)), ext(s.X(c)))));
+        // One row that cannot be satisfied makes the whole system inconsistent.
+        if (!isZero(ext(r)))
+            s.verdict = Inconsistent;
+        else if (s.verdict == VerdictNone)
+            s.verdict = Indeterminate;
+    }
 }
-void gauss::backSubstitute(LinearSystem&) {}
+
+} // namespace gauss

@@ -1,6 +1,7 @@
 // Back substitution from the last row up, and the verdict for rows whose
 // diagonal entry is exactly zero.
 #include "arith/extended.h"
+#include "arith/fused.h"
 #include "solver/linear_system.h"
 
 namespace gauss {
@@ -19,7 +20,7 @@ void backSubstitute(LinearSystem& s) {
             // The running value lives in X[i], rounded to double at each step.
             s.X(i) = s.B(i);
             for (int c = n; c >= i + 1; --c)
-                s.X(i) = storeDouble(sub(ext(s.X(i)), mul(ext(s.X(c)), ext(s.A(i, c)))));
+                s.X(i) = storeDifference(s.X(i), ext(s.X(c)), s.A(i, c));
             s.X(i) = storeDouble(div(ext(s.X(i)), ext(s.A(i, i))));
             continue;
         }
@@ -28,7 +29,7 @@ void backSubstitute(LinearSystem& s) {
         ++s.zeroPivotCount;
         double r = s.B(i);
         for (int c = 1; c <= n; ++c)
-            r = storeDouble(sub(ext(r), mul(ext(s.A(i, c)), ext(s.X(c)))));
+            r = storeDifference(r, ext(s.A(i, c)), s.X(c));
         // One row that cannot be satisfied makes the whole system inconsistent.
         if (!isZero(ext(r)))
             s.verdict = Inconsistent;

@@ -2,6 +2,7 @@
 // exchange rule and the order of operations in every update decide the
 // printed residues, so they are kept exactly as they stand here.
 #include "arith/extended.h"
+#include "arith/fused.h"
 #include "solver/linear_system.h"
 
 namespace gauss {
@@ -36,9 +37,10 @@ void forwardEliminate(LinearSystem& s) {
                 continue;  // then m is zero too, or it would have been exchanged up
             // The quotient stays in extended; it is the same value for every k.
             const Extended q = div(ext(m), ext(p));
-            s.B(r) = storeDouble(sub(ext(s.B(r)), mul(q, ext(s.B(i)))));
+            // Each update is store(x - q * y): product, difference, store.
+            s.B(r) = storeDifference(s.B(r), q, s.B(i));
             for (int k = i; k <= n; ++k)
-                s.A(r, k) = storeDouble(sub(ext(s.A(r, k)), mul(q, ext(s.A(i, k)))));
+                s.A(r, k) = storeDifference(s.A(r, k), q, s.A(i, k));
         }
     }
 }

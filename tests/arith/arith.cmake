@@ -18,3 +18,6 @@ target_compile_definitions(gauss_arith_portable_wide PUBLIC GAUSS_PORTABLE_WIDE)
 gauss_test(arith_portable_wide_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/x87_differential_test.cpp
            LIBS gauss_arith_portable_wide)
 gauss_oracle_flags(arith_portable_wide_test)
+
+gauss_test(arith_fused_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/fused_test.cpp LIBS gauss_arith)
+gauss_oracle_flags(arith_fused_test)

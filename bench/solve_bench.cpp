@@ -1,0 +1,94 @@
+// Elimination and back substitution of a dense order-50 system with the
+// program's arithmetic, beside the same two loops on the x87's long double
+// with every store rounded to double.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "solver/linear_system.h"
+
+namespace {
+
+using gauss::LinearSystem;
+
+const LinearSystem& denseSystem() {
+    static const LinearSystem system = [] {
+        LinearSystem s{};
+        s.n = gauss::MaxOrder;
+        std::uint64_t state = 2024;
+        auto next = [&state] {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            return static_cast<double>(state >> 11) / 9007199254740992.0;  // [0, 1)
+        };
+        for (int i = 1; i <= s.n; ++i) {
+            for (int j = 1; j <= s.n; ++j)
+                s.A(i, j) = next() * 200.0 - 100.0;
+            s.B(i) = next() * 200.0 - 100.0;
+        }
+        return s;
+    }();
+    return system;
+}
+
+void forwardEliminateX87(LinearSystem& s) {
+    const int n = s.n;
+    for (int i = 1; i <= n - 1; ++i) {
+        for (int j = 1; j <= n - i; ++j) {
+            const int r = i + j;
+            if (std::fabs(s.A(r, i)) > std::fabs(s.A(i, i))) {
+                for (int k = i; k <= n; ++k) {
+                    double t = s.A(r, k);
+                    s.A(r, k) = s.A(i, k);
+                    s.A(i, k) = t;
+                }
+                double t = s.B(r);
+                s.B(r) = s.B(i);
+                s.B(i) = t;
+            }
+            const double p = s.A(i, i), m = s.A(r, i);
+            if (p == 0)
+                continue;
+            const long double q = static_cast<long double>(m) / p;
+            s.B(r) = static_cast<double>(s.B(r) - q * s.B(i));
+            for (int k = i; k <= n; ++k)
+                s.A(r, k) = static_cast<double>(s.A(r, k) - q * s.A(i, k));
+        }
+    }
+}
+
+void backSubstituteX87(LinearSystem& s) {
+    const int n = s.n;
+    s.zeroPivotCount = 0;
+    for (int i = n; i >= 1; --i) {
+        if (s.A(i, i) != 0) {
+            s.X(i) = s.B(i);
+            for (int c = n; c >= i + 1; --c)
+                s.X(i) = static_cast<double>(s.X(i) - static_cast<long double>(s.X(c)) * s.A(i, c));
+            s.X(i) = static_cast<double>(static_cast<long double>(s.X(i)) / s.A(i, i));
+            continue;
+        }
+        ++s.zeroPivotCount;
+        double r = s.B(i);
+        for (int c = 1; c <= n; ++c)
+            r = static_cast<double>(r - static_cast<long double>(s.A(i, c)) * s.X(c));
+        s.verdict = r != 0 ? gauss::Inconsistent : s.verdict == 0 ? gauss::Indeterminate : s.verdict;
+    }
+}
+
+template <void (*Forward)(LinearSystem&), void (*Back)(LinearSystem&)>
+void solve50(benchmark::State& state) {
+    static LinearSystem work;
+    for (auto _ : state) {
+        work = denseSystem();
+        Forward(work);
+        Back(work);
+        benchmark::DoNotOptimize(&work);
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(solve50<gauss::forwardEliminate, gauss::backSubstitute>)->Name("Solve50/gauss");
+BENCHMARK(solve50<forwardEliminateX87, backSubstituteX87>)->Name("Solve50/x87");
+
+} // namespace

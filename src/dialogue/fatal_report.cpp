@@ -1,9 +1,126 @@
 #include "dialogue/fatal_report.h"
 
+#include <cstdint>
+
+#include "dialogue/io_check.h"
 #include "platform/platform.h"
+#include "textio/console_writer.h"
+#include "textio/io_error.h"
+
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
 
 namespace gauss {
 
-void fatalReport(const Fault&) { platform::exitProcess(1); }
+namespace {
+
+// The file name is cut to this many characters.
+constexpr int ProgramNameLimit = 260;
+// Room for the longest report: the fixed words, a class name, the file name,
+// eight digits and a message.
+constexpr int ReportCapacity = 512;
+
+struct Composer {
+    char* out;
+    int capacity;
+    int at;
+    void put(char c) {
+        if (at < capacity)
+            out[at++] = c;
+    }
+    void put(const char* text) {
+        for (; text != nullptr && *text != '\0'; ++text)
+            put(*text);
+    }
+};
+
+// Moves a failure of the held output's last hand-over into the fault in
+// hand, as the check after a statement would, but without raising: the
+// report is already under way and must not start again.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#elif defined(_MSC_VER)
+__declspec(noinline)
+#endif
+void takeOutputFailure(Fault& inHand) {
+    const std::int32_t code = pendingIoError;
+    if (code == 0)
+        return;
+    pendingIoError = 0;
+    inHand = Fault{};
+    inHand.faultClass = &EInOutError;
+#if defined(_MSC_VER) && !defined(__clang__)
+    inHand.position = reinterpret_cast<std::uintptr_t>(_ReturnAddress());
+#else
+    inHand.position = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+#endif
+    inHand.ioCode = code;
+    ioErrorMessage(code, inHand.message, FaultMessageCapacity);
+}
+
+} // namespace
+
+int composeReport(const Fault& fault, const char* programName, unsigned offset, char* out,
+                  int capacity) {
+    Composer c{out, capacity, 0};
+    c.put("Exception ");
+    c.put(fault.faultClass != nullptr ? fault.faultClass->name : Exception.name);
+    c.put(" in module ");
+    for (int i = 0; programName != nullptr && programName[i] != '\0' && i < ProgramNameLimit; ++i)
+        c.put(programName[i]);
+    c.put(" at ");
+    static constexpr char hexDigits[] = "0123456789ABCDEF";
+    for (int shift = 28; shift >= 0; shift -= 4)
+        c.put(hexDigits[(offset >> shift) & 0xF]);
+    c.put(".\r\n");
+    c.put(fault.message);
+    int messageLength = 0;
+    while (messageLength < FaultMessageCapacity && fault.message[messageLength] != '\0')
+        ++messageLength;
+    if (messageLength > 0 && fault.message[messageLength - 1] != '.')
+        c.put('.');
+    c.put("\r\n");
+    return c.at;
+}
+
+void fatalReport(const Fault& fault) {
+    Fault inHand = fault;
+
+    // What the dialogue wrote must be out before the report, whatever the
+    // device; if that fails, the failure is what gets reported.
+    writeOutBuffer(consoleWriter);
+    takeOutputFailure(inHand);
+
+    char programName[ProgramNameLimit + 1];
+    platform::programFileName(programName, sizeof programName);
+    const unsigned offset =
+        static_cast<unsigned>((inHand.position - platform::imageBase()) & 0xFFFFFFFFu);
+
+    char report[ReportCapacity];
+    const int length = composeReport(inHand, programName, offset, report, ReportCapacity);
+
+    // The report as 16-bit text for the console's code page; bytes of the
+    // file name beyond ASCII are left to that conversion.
+    char16_t wide[ReportCapacity];
+    for (int i = 0; i < length; ++i)
+        wide[i] = static_cast<unsigned char>(report[i]);
+    std::uint8_t bytes[ReportCapacity * 4];
+    const std::int32_t byteCount = platform::convertText(platform::CodePage::Console, wide, length,
+                                                         bytes, sizeof bytes);
+
+    // Two writes, their outcome not looked at: with no usable standard
+    // error the report is lost and the exit status is still 1.
+    const platform::Handle error = platform::standardHandle(platform::StdStream::Error);
+    if (error != platform::InvalidHandle) {
+        static constexpr std::uint8_t crlf[2] = {13, 10};
+        (void)platform::writeBytes(error, bytes, byteCount);
+        (void)platform::writeBytes(error, crlf, 2);
+        platform::releaseHandle(error);
+    }
+
+    close(consoleWriter);
+    platform::exitProcess(1);
+}
 
 } // namespace gauss

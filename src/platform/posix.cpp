@@ -1,6 +1,7 @@
 // The platform layer on POSIX systems: file descriptors 0, 1 and 2.
 #include <cerrno>
 #include <csignal>
+#include <signal.h>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,7 +21,10 @@ namespace gauss::platform {
 void startUp() {
     // A write to a pipe whose reader has gone must come back as EPIPE, so that
     // the run ends with its report instead of being killed by SIGPIPE.
-    std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 Handle standardHandle(StdStream stream) {
@@ -60,6 +64,10 @@ std::int32_t writeBytes(Handle handle, const std::uint8_t* bytes, std::int32_t c
                 continue;
             return errno;
         }
+        // A write that takes nothing although bytes were offered would make
+        // this loop spin for ever; it counts as a refusal.
+        if (n == 0)
+            return EIO;
         bytes += n;
         count -= static_cast<std::int32_t>(n);
     }

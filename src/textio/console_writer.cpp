@@ -1,1 +1,160 @@
-// to be written
+#include "textio/console_writer.h"
+
+#include "textio/io_error.h"
+
+namespace gauss {
+
+// Zero-initialized: closed, empty buffer, no constructor at start-up.
+ConsoleWriter consoleWriter;
+
+namespace {
+
+// Opens the stream on standard output if it is not open yet. A missing
+// handle, or one whose kind the system cannot tell, leaves the stream closed
+// with 105 pending; the next item tries again.
+bool ensureOpen(ConsoleWriter& w) {
+    if (w.open)
+        return true;
+    w.crlfLineEnds = true;
+    const platform::Handle handle = platform::standardHandle(platform::StdStream::Output);
+    if (handle == platform::InvalidHandle) {
+        pendingIoError = IoOutputNotOpen;
+        return false;
+    }
+    const platform::HandleKind kind = platform::handleKind(handle);
+    if (kind == platform::HandleKind::Unknown) {
+        platform::releaseHandle(handle);
+        pendingIoError = IoOutputNotOpen;
+        return false;
+    }
+    w.handle = handle;
+    w.handOnAtStatementEnd = kind == platform::HandleKind::CharacterDevice;
+    w.open = true;
+    return true;
+}
+
+// Passes the waiting bytes to the system in one call. The buffer is empty
+// afterwards whatever the outcome; a refusal is recorded and reported false.
+bool handOver(ConsoleWriter& w) {
+    if (w.fill == 0)
+        return true;
+    const std::int32_t error = platform::writeBytes(w.handle, w.buffer, w.fill);
+    w.fill = 0;
+    if (error != 0) {
+        pendingIoError = error;
+        return false;
+    }
+    return true;
+}
+
+// Appends one item's bytes. A full buffer is handed on at once; when that
+// fails, the rest of the item is dropped with the buffer.
+void appendBytes(ConsoleWriter& w, const std::uint8_t* bytes, std::int32_t length) {
+    for (std::int32_t i = 0; i < length; ++i) {
+        w.buffer[w.fill++] = bytes[i];
+        if (w.fill == WriterBufferSize && !handOver(w))
+            return;
+    }
+}
+
+// Bytes of one character in the text code page: ASCII is itself, anything
+// else goes through the system's conversion (a surrogate pair as one unit).
+std::int32_t convertCharacter(const char16_t* text, std::int32_t units, std::uint8_t* out,
+                              std::int32_t capacity) {
+    if (units == 1 && text[0] < 0x80) {
+        out[0] = static_cast<std::uint8_t>(text[0]);
+        return 1;
+    }
+    return platform::convertText(platform::CodePage::Text, text, units, out, capacity);
+}
+
+// A text item: converted character by character into the buffer, stopping
+// where a failed hand-over loses the rest of it.
+void appendText(ConsoleWriter& w, const char16_t* text) {
+    for (std::int32_t i = 0; text[i] != 0;) {
+        std::int32_t units = 1;
+        if (text[i] >= 0xD800 && text[i] < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            units = 2;
+        std::uint8_t bytes[16];
+        const std::int32_t count = convertCharacter(text + i, units, bytes, sizeof bytes);
+        i += units;
+        for (std::int32_t k = 0; k < count; ++k) {
+            w.buffer[w.fill++] = bytes[k];
+            if (w.fill == WriterBufferSize && !handOver(w))
+                return;
+        }
+    }
+}
+
+} // namespace
+
+void writeText(ConsoleWriter& w, const char16_t* text) {
+    if (!ensureOpen(w) || text == nullptr)
+        return;
+    appendText(w, text);
+}
+
+void writeInteger(ConsoleWriter& w, std::int32_t value) {
+    if (!ensureOpen(w))
+        return;
+    // The magnitude in unsigned arithmetic, so that -2147483648 needs no
+    // special case.
+    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
+                                        : static_cast<std::uint32_t>(value);
+    std::uint8_t digits[11];
+    std::int32_t start = sizeof digits;
+    do {
+        digits[--start] = static_cast<std::uint8_t>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        digits[--start] = '-';
+    appendBytes(w, digits + start, static_cast<std::int32_t>(sizeof digits) - start);
+}
+
+void writeChar(ConsoleWriter& w, char16_t ch) {
+    if (!ensureOpen(w))
+        return;
+    const char16_t text[2] = {ch, 0};
+    if (ch == 0) {
+        const std::uint8_t nul = 0;
+        appendBytes(w, &nul, 1);
+        return;
+    }
+    appendText(w, text);
+}
+
+void writeAscii(ConsoleWriter& w, const char* text, std::int32_t length) {
+    if (!ensureOpen(w))
+        return;
+    appendBytes(w, reinterpret_cast<const std::uint8_t*>(text), length);
+}
+
+void endLine(ConsoleWriter& w) {
+    if (ensureOpen(w)) {
+        static constexpr std::uint8_t crlf[2] = {13, 10};
+        if (w.crlfLineEnds)
+            appendBytes(w, crlf, 2);
+        else
+            appendBytes(w, crlf + 1, 1);
+    }
+    endStatement(w);
+}
+
+void endStatement(ConsoleWriter& w) {
+    if (w.open && w.handOnAtStatementEnd)
+        handOver(w);
+}
+
+void writeOutBuffer(ConsoleWriter& w) {
+    if (w.open)
+        handOver(w);
+}
+
+void close(ConsoleWriter& w) {
+    // The handle stays open: it belongs to the process.
+    if (w.open)
+        handOver(w);
+}
+
+} // namespace gauss

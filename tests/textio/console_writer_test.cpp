@@ -1,0 +1,176 @@
+// The output stream over the fake platform: which bytes, and exactly when
+// they are handed to the system.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "support/fake_platform.h"
+#include "textio/console_writer.h"
+#include "textio/io_error.h"
+
+namespace gauss {
+namespace {
+
+using platform::HandleKind;
+using platform::StdStream;
+
+struct ConsoleWriterTest : ::testing::Test {
+    ConsoleWriter w{};
+    void SetUp() override {
+        fake::reset();
+        pendingIoError = 0;
+    }
+    static fake::Console& sys() { return fake::console(); }
+    static std::vector<std::string> writes() { return sys().writesTo(StdStream::Output); }
+};
+
+std::u16string repeated(char16_t c, int count) { return std::u16string(static_cast<std::size_t>(count), c); }
+
+TEST_F(ConsoleWriterTest, ItemsBecomeTheirBytesWithCrLfLineEnds) {
+    struct Case {
+        int value;
+        const char* text;
+    } cases[] = {{0, "0"},     {12, "12"},       {-45, "-45"}, {INT_MAX, "2147483647"},
+                 {INT_MIN, "-2147483648"}, {-1, "-1"}, {1000000, "1000000"}};
+    std::string expected;
+    for (const Case& c : cases) {
+        writeInteger(w, c.value);
+        expected += c.text;
+    }
+    writeText(w, u"Entre com A");
+    writeInteger(w, 1);
+    writeInteger(w, 2);
+    writeText(w, u": ");
+    writeText(w, nullptr);
+    writeText(w, u"");
+    writeChar(w, u' ');
+    writeAscii(w, "1.5E+0000", 9);
+    writeText(w, u"\u00e7\u4e2d");  // beyond ASCII: the code page's replacement
+    endLine(w);
+    writeText(w, u"");
+    endLine(w);
+    expected += "Entre com A12:  1.5E+0000??\r\n\r\n";
+    EXPECT_TRUE(writes().empty()) << "nothing is handed on before the buffer fills";
+    close(w);
+    EXPECT_EQ(sys().output, expected);
+    EXPECT_EQ(writes().size(), 1u);
+    EXPECT_EQ(pendingIoError, 0);
+}
+
+TEST_F(ConsoleWriterTest, FileOrPipeGetsFullBlocksAndTheRestOnlyWhenAsked) {
+    sys().outputKind = HandleKind::Other;
+    const std::u16string text = repeated(u'a', 127);
+    writeText(w, text.c_str());
+    endStatement(w);
+    endLine(w);  // 129 bytes now: one full block handed on, one byte waits
+    ASSERT_EQ(writes().size(), 1u);
+    EXPECT_EQ(writes()[0], std::string(127, 'a') + "\r");
+    writeOutBuffer(w);
+    writeOutBuffer(w);  // an empty buffer is not handed on
+    ASSERT_EQ(writes().size(), 2u);
+    EXPECT_EQ(writes()[1], "\n");
+    // One item spanning several blocks.
+    writeText(w, repeated(u'b', 300).c_str());
+    ASSERT_EQ(writes().size(), 4u);
+    EXPECT_EQ(writes()[2].size(), 128u);
+    EXPECT_EQ(writes()[3].size(), 128u);
+    close(w);
+    ASSERT_EQ(writes().size(), 5u);
+    EXPECT_EQ(writes()[4], std::string(44, 'b'));
+    EXPECT_EQ(pendingIoError, 0);
+}
+
+TEST_F(ConsoleWriterTest, CharacterDeviceGetsEveryStatementAtItsEnd) {
+    sys().outputKind = HandleKind::CharacterDevice;
+    endStatement(w);  // not open yet: nothing at all, no error
+    EXPECT_FALSE(w.open);
+    writeText(w, u"Entre com a ordem da matriz A: ");
+    endLine(w);
+    writeAscii(w, " 1.0", 4);
+    writeChar(w, u' ');
+    endStatement(w);
+    endStatement(w);
+    EXPECT_EQ(writes(), (std::vector<std::string>{"Entre com a ordem da matriz A: \r\n", " 1.0 "}));
+    close(w);
+    EXPECT_EQ(writes().size(), 2u);
+    EXPECT_EQ(pendingIoError, 0);
+}
+
+TEST_F(ConsoleWriterTest, RefusedHandOverLosesBufferAndRestOfItemButNotLaterItems) {
+    sys().refuseWrite = 1;
+    sys().refuseWriteCode = 28;
+    writeText(w, repeated(u'a', 100).c_str());
+    writeText(w, repeated(u'b', 60).c_str());  // fills at the 28th b; the other 32 are lost
+    EXPECT_EQ(pendingIoError, 28);
+    writeInteger(w, 42);
+    endLine(w);
+    writeOutBuffer(w);
+    EXPECT_EQ(sys().output, "42\r\n");
+    // One refused call of a full block, then the later items.
+    ASSERT_EQ(sys().calls.size(), 2u);
+    EXPECT_EQ(sys().calls[0].capacity, 128);
+    EXPECT_EQ(sys().calls[0].error, 28);
+    EXPECT_EQ(sys().calls[1].bytes, "42\r\n");
+}
+
+TEST_F(ConsoleWriterTest, RefusalOnCharacterDeviceAndAtClose) {
+    sys().outputKind = HandleKind::CharacterDevice;
+    sys().refuseWrite = 2;
+    sys().refuseWriteCode = 32;
+    sys().refusedWriteKeeps = 3;  // what got through before the refusal stays written
+    writeText(w, u"one");
+    endLine(w);
+    EXPECT_EQ(pendingIoError, 0);
+    writeText(w, u"two");
+    endLine(w);
+    EXPECT_EQ(pendingIoError, 32);
+    pendingIoError = 0;
+    writeText(w, u"three");
+    close(w);
+    EXPECT_EQ(sys().output, "one\r\ntwothree");
+    EXPECT_EQ(pendingIoError, 0);
+    // A later code replaces an earlier one.
+    sys().refuseLaterWrites = true;
+    sys().refuseWriteCode = 5;
+    writeText(w, u"x");
+    writeOutBuffer(w);
+    EXPECT_EQ(pendingIoError, 5);
+}
+
+TEST_F(ConsoleWriterTest, StandardOutputThatCannotBeOpenedStores105AndIsTriedAgain) {
+    for (bool missing : {true, false}) {
+        SCOPED_TRACE(missing ? "no handle" : "kind unknown");
+        SetUp();
+        w = ConsoleWriter{};
+        if (missing)
+            sys().outputMissing = true;
+        else
+            sys().outputKind = HandleKind::Unknown;
+        writeText(w, u"lost");
+        EXPECT_EQ(pendingIoError, IoOutputNotOpen);
+        pendingIoError = 0;
+        endLine(w);
+        EXPECT_EQ(pendingIoError, IoOutputNotOpen);
+        EXPECT_FALSE(w.open);
+        EXPECT_EQ(sys().releasedHandles, missing ? 0 : 2);
+        // Once the stream can be opened, the next item opens it.
+        sys().outputMissing = false;
+        sys().outputKind = HandleKind::Other;
+        pendingIoError = 0;
+        writeText(w, u"kept");
+        close(w);
+        EXPECT_EQ(sys().output, "kept");
+        EXPECT_EQ(pendingIoError, 0);
+    }
+}
+
+TEST_F(ConsoleWriterTest, WriteOutBufferAndCloseBeforeOpenDoNothing) {
+    writeOutBuffer(w);
+    close(w);
+    EXPECT_EQ(sys().calls.size(), 0u);
+    EXPECT_EQ(pendingIoError, 0);
+}
+
+} // namespace
+} // namespace gauss

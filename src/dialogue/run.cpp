@@ -1,7 +1,145 @@
 #include "dialogue/run.h"
 
+#include "arith/extended.h"
+#include "arith/fault.h"
+#include "dialogue/io_check.h"
+#include "dialogue/listings.h"
+#include "solver/linear_system.h"
+#include "textio/console_reader.h"
+#include "textio/console_writer.h"
+
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
+
 namespace gauss {
 
-int runDialogue() { return 0; }
+namespace {
+
+void emptyLine(ConsoleWriter& w) {
+    writeText(w, u"");
+    endLine(w);
+    ioCheck();
+}
+
+void line(ConsoleWriter& w, const char16_t* text) {
+    writeText(w, text);
+    endLine(w);
+    ioCheck();
+}
+
+// An order the store cannot hold ends the run: above MaxOrder it does not
+// fit, and below 1 there is no system to solve (end of input yields 0).
+#if defined(__GNUC__)
+__attribute__((noinline, cold))
+#elif defined(_MSC_VER)
+__declspec(noinline)
+#endif
+[[noreturn]] void refuseOrder(std::int32_t n) {
+    Fault fault{};
+    fault.faultClass = &ERangeError;
+#if defined(_MSC_VER) && !defined(__clang__)
+    fault.position = reinterpret_cast<std::uintptr_t>(_ReturnAddress());
+#else
+    fault.position = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+#endif
+    // "Ordem N fora do intervalo de 1 a 50", N in decimal.
+    char text[FaultMessageCapacity];
+    int at = 0;
+    for (const char* p = "Ordem "; *p != '\0'; ++p)
+        text[at++] = *p;
+    char digits[12];
+    int start = sizeof digits;
+    std::uint32_t magnitude =
+        n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
+    do {
+        digits[--start] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (n < 0)
+        digits[--start] = '-';
+    for (int k = start; k < static_cast<int>(sizeof digits); ++k)
+        text[at++] = digits[k];
+    for (const char* p = " fora do intervalo de 1 a 50"; *p != '\0'; ++p)
+        text[at++] = *p;
+    text[at] = '\0';
+    setFaultMessage(fault, text);
+    raiseFault(fault);
+}
+
+} // namespace
+
+int runDialogue() {
+    LinearSystem& s = linearSystem;
+    ConsoleWriter& w = consoleWriter;
+    ConsoleReader& r = consoleReader;
+
+    line(w, u"Entre com a ordem da matriz A: ");
+    s.n = readInteger(r);
+    discardLine(r);
+    ioCheck();
+    if (s.n < 1 || s.n > MaxOrder)
+        refuseOrder(s.n);
+    const std::int32_t n = s.n;
+
+    for (std::int32_t i = 1; i <= n; ++i) {
+        for (std::int32_t j = 1; j <= n; ++j) {
+            writeText(w, u"Entre com A");
+            writeInteger(w, i);
+            writeInteger(w, j);
+            writeText(w, u": ");
+            endLine(w);
+            ioCheck();
+            // The store rounds to double and faults on a value beyond the
+            // double range, before the rest of the line is discarded.
+            s.A(i, j) = storeDouble(readReal(r));
+            discardLine(r);
+            ioCheck();
+        }
+    }
+    for (std::int32_t i = 1; i <= n; ++i) {
+        writeText(w, u"Entre com B");
+        writeInteger(w, i);
+        writeText(w, u": ");
+        endLine(w);
+        ioCheck();
+        s.B(i) = storeDouble(readReal(r));
+        discardLine(r);
+        ioCheck();
+    }
+
+    listMatrix(s);
+    emptyLine(w);
+    listVector(s, s.B);
+    emptyLine(w);
+    emptyLine(w);
+
+    forwardEliminate(s);
+
+    listMatrix(s);
+    emptyLine(w);
+    listVector(s, s.B);
+
+    backSubstitute(s);
+
+    if (s.zeroPivotCount == 0) {
+        emptyLine(w);
+        line(w, u"X:");
+        listVector(s, s.X);
+    } else if (s.verdict == Indeterminate) {
+        line(w, u"Sistema compativel e indeterminado. ");
+    } else {
+        line(w, u"Sistema incompativel.");
+    }
+
+    // The closing pause: its value goes into a double of its own, stored
+    // like every other read so that an out-of-range number faults the same.
+    [[maybe_unused]] const double pause = storeDouble(readReal(r));
+    discardLine(r);
+    ioCheck();
+
+    close(w);
+    return 0;
+}
 
 } // namespace gauss

@@ -6,3 +6,5 @@ target_link_libraries(gauss_platform_fake PUBLIC gauss_platform)
 
 gauss_test(console_writer_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_writer_test.cpp
            LIBS gauss_platform_fake gauss_textio)
+gauss_test(console_reader_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_reader_test.cpp
+           LIBS gauss_platform_fake gauss_textio)

@@ -1,0 +1,216 @@
+// The input stream over the fake platform: byte classes, fetches, the end of
+// input, token limits and the line discard.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "arith/extended.h"
+#include "support/fake_platform.h"
+#include "textio/console_reader.h"
+#include "textio/io_error.h"
+
+namespace gauss {
+namespace {
+
+using platform::StdStream;
+
+struct ConsoleReaderTest : ::testing::Test {
+    ConsoleReader r{};
+    void SetUp() override {
+        fake::reset();
+        pendingIoError = 0;
+    }
+    void feed(const std::string& bytes, std::int32_t fetchLimit = 1 << 30) {
+        r = ConsoleReader{};
+        fake::reset();
+        fake::console().input = bytes;
+        fake::console().fetchLimit = fetchLimit;
+        pendingIoError = 0;
+    }
+    static fake::Console& sys() { return fake::console(); }
+};
+
+double realValue(Extended x) {
+    ArithFlags flags = 0;
+    return storeDouble(x, flags);
+}
+
+TEST_F(ConsoleReaderTest, EveryBlankByteSeparatesTokensAndLineEndsAreBlanks) {
+    for (int b = 0; b <= 32; ++b) {
+        if (b == 26)
+            continue;
+        SCOPED_TRACE(b);
+        feed(std::string("12") + static_cast<char>(b) + "34" + static_cast<char>(b));
+        EXPECT_EQ(readInteger(r), 12);
+        EXPECT_EQ(readInteger(r), 34);
+        EXPECT_EQ(readInteger(r), 0);
+        EXPECT_EQ(pendingIoError, 0);
+    }
+    // Empty lines never complete a read.
+    feed("\r\n\n\n \t\r\n  7\n");
+    EXPECT_EQ(readInteger(r), 7);
+}
+
+TEST_F(ConsoleReaderTest, EveryOtherByteIsPartOfTheToken) {
+    // A byte that cannot stand in a number, right after a digit, fails the
+    // whole token: it was taken into it, not treated as a separator.
+    for (int b = 33; b <= 255; ++b) {
+        if (b >= '0' && b <= '9')
+            continue;
+        SCOPED_TRACE(b);
+        feed(std::string("1") + static_cast<char>(b) + "0");
+        readInteger(r);
+        EXPECT_EQ(pendingIoError, IoInvalidNumericInput);
+        pendingIoError = 0;
+        EXPECT_EQ(readInteger(r), 0) << "the token took all three bytes";
+        EXPECT_EQ(pendingIoError, 0);
+    }
+}
+
+TEST_F(ConsoleReaderTest, MarkTwentySixEndsInputForGoodWithoutBeingTaken) {
+    feed("12\x1a" "34\n56\n");
+    EXPECT_EQ(readInteger(r), 12);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(readInteger(r), 0);
+        discardLine(r);
+        EXPECT_TRUE(isZero(readReal(r)));
+    }
+    EXPECT_EQ(pendingIoError, 0);
+    EXPECT_EQ(sys().reads, 1) << "nothing after the mark is fetched";
+    EXPECT_EQ(r.position, 2) << "the mark stays where it is";
+}
+
+TEST_F(ConsoleReaderTest, FetchesAreOf128BytesAndOnlyWhenTheBlockIsUsedUp) {
+    std::string input;
+    for (int k = 0; k < 100; ++k)
+        input += std::to_string(k) + "\n";
+    feed(input);
+    for (int k = 0; k < 100; ++k) {
+        ASSERT_EQ(readInteger(r), k);
+        discardLine(r);
+    }
+    EXPECT_EQ(readInteger(r), 0);
+    // 290 bytes: three full-or-partial fetches, then one of no bytes.
+    ASSERT_EQ(sys().reads, 4);
+    for (const fake::Call& call : sys().calls)
+        EXPECT_EQ(call.capacity, ReaderBlockSize);
+    EXPECT_EQ(sys().calls[0].bytes.size(), 128u);
+    EXPECT_EQ(sys().calls[2].bytes.size(), 290u - 256u);
+    EXPECT_EQ(sys().calls[3].bytes.size(), 0u);
+    EXPECT_EQ(readInteger(r), 0);
+    EXPECT_EQ(sys().reads, 4) << "the end of input is permanent";
+}
+
+TEST_F(ConsoleReaderTest, TokenSplitBetweenFetchesIsOneToken) {
+    for (std::int32_t limit : {1, 2, 3}) {
+        SCOPED_TRACE(limit);
+        feed("  -2147483648\r\n2147483647", limit);
+        EXPECT_EQ(readInteger(r), INT32_MIN);
+        discardLine(r);
+        EXPECT_EQ(readInteger(r), INT32_MAX);
+        EXPECT_EQ(pendingIoError, 0);
+    }
+}
+
+TEST_F(ConsoleReaderTest, TokensAreCutAtTheirLimitAndTheRestStaysForTheDiscard) {
+    // 32 zeros then 1: only the zeros are converted.
+    feed(std::string(32, '0') + "1\n5\n");
+    EXPECT_EQ(readInteger(r), 0);
+    EXPECT_EQ(pendingIoError, 0);
+    discardLine(r);
+    EXPECT_EQ(readInteger(r), 5);
+    // Without the discard the rest of the run is the next token.
+    feed(std::string(32, '0') + "17\n");
+    EXPECT_EQ(readInteger(r), 0);
+    EXPECT_EQ(readInteger(r), 17);
+    // 1 and 64 zeros: the 1 and 63 zeros are converted, 1e63.
+    feed("1" + std::string(64, '0') + " 3\n4\n");
+    EXPECT_EQ(realValue(readReal(r)), 1e63);
+    EXPECT_EQ(pendingIoError, 0);
+    discardLine(r);
+    EXPECT_EQ(realValue(readReal(r)), 4.0);
+}
+
+TEST_F(ConsoleReaderTest, DiscardLineEndsOnlyAtLfOrCrLf) {
+    struct Case {
+        const char* input;
+        int second;  // the integer after readInteger, discardLine
+    } cases[] = {
+        {"3\n5", 5},       {"3\r\n5", 5},     {"3 junk 9\n5", 5}, {"3\r4\n5", 5},
+        {"3\r\r\n5", 5},   {"3\r\r4\r\n5", 5}, {"3\r5", 0},        {"3\r", 0},
+        {"3\n\r5", 5},     {"3\x1a\n5", 0},   {"3", 0},           {"3\r\x1a\n5", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.input)));
+        feed(c.input);
+        EXPECT_EQ(readInteger(r), 3);
+        discardLine(r);
+        EXPECT_EQ(readInteger(r), c.second);
+        EXPECT_EQ(pendingIoError, 0);
+    }
+}
+
+TEST_F(ConsoleReaderTest, EndOfInputGivesZeroAndStoresNothing) {
+    for (const char* input : {"", "   \n\n", "\x1a" "5"}) {
+        feed(input);
+        EXPECT_EQ(readInteger(r), 0);
+        discardLine(r);
+        const Extended x = readReal(r);
+        EXPECT_TRUE(isZero(x) && !signBit(x));
+        discardLine(r);
+        EXPECT_EQ(pendingIoError, 0);
+    }
+    feed("7");  // a last line without its line end
+    EXPECT_EQ(readInteger(r), 7);
+}
+
+TEST_F(ConsoleReaderTest, BadTokensStore106) {
+    for (const char* token : {"3,5", "1e3", "-.5", "+-1", "abc", "\x80"}) {
+        SCOPED_TRACE(token);
+        feed(std::string(token) + "\n");
+        readInteger(r);
+        EXPECT_EQ(pendingIoError, IoInvalidNumericInput);
+    }
+    for (const char* token : {"3,5", "+", "1e", "INF", "0x10", "1.2.3"}) {
+        SCOPED_TRACE(token);
+        feed(std::string(token) + "\n");
+        readReal(r);
+        EXPECT_EQ(pendingIoError, IoInvalidNumericInput);
+    }
+}
+
+TEST_F(ConsoleReaderTest, StandardInputThatCannotBeOpenedStores104AndIsTriedAgain) {
+    feed("8\n");
+    sys().inputMissing = true;
+    EXPECT_EQ(readInteger(r), 0);
+    EXPECT_EQ(pendingIoError, IoInputNotOpen);
+    pendingIoError = 0;
+    discardLine(r);
+    EXPECT_EQ(pendingIoError, IoInputNotOpen);
+    sys().inputMissing = false;
+    pendingIoError = 0;
+    EXPECT_EQ(readInteger(r), 8);
+    EXPECT_EQ(pendingIoError, 0);
+}
+
+TEST_F(ConsoleReaderTest, FailedFetchStoresItsCodeEndsThatRequestAndIsTriedAgain) {
+    feed("12 34\n56\n", 3);  // fetches "12 ", "34\n", "56\n"
+    sys().refuseRead = 2;
+    sys().refuseReadCode = 5;
+    EXPECT_EQ(readInteger(r), 12);
+    EXPECT_EQ(readInteger(r), 0) << "the failed fetch is end of input for its request";
+    EXPECT_EQ(pendingIoError, 5);
+    pendingIoError = 0;
+    EXPECT_EQ(readInteger(r), 34) << "nothing was lost: the next request fetches again";
+    discardLine(r);
+    EXPECT_EQ(readInteger(r), 56);
+    EXPECT_EQ(pendingIoError, 0);
+    // A failure in the middle of a token cuts it there.
+    feed("123456\n", 2);
+    sys().refuseRead = 2;
+    EXPECT_EQ(readInteger(r), 12);
+    EXPECT_EQ(pendingIoError, 5);
+}
+
+} // namespace
+} // namespace gauss

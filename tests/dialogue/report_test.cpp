@@ -1,0 +1,164 @@
+// The check after every statement, the messages of the I/O fault, and the
+// fatal report: its text, its order of writes and its exit.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "arith/fault.h"
+#include "dialogue/fatal_report.h"
+#include "dialogue/io_check.h"
+#include "support/fake_platform.h"
+#include "support/fault_capture.h"
+#include "support/in_process_run.h"
+#include "textio/console_writer.h"
+#include "textio/io_error.h"
+
+namespace gauss {
+namespace {
+
+using platform::StdStream;
+
+std::string messageFor(std::int32_t code, int capacity = 96) {
+    char out[96];
+    ioErrorMessage(code, out, capacity);
+    return out;
+}
+
+TEST(IoErrorMessage, ByCode) {
+    struct Case {
+        std::int32_t code;
+        const char* message;
+    } cases[] = {
+        {2, "File not found"},       {3, "Invalid file name - %s"}, {4, "Too many open files"},
+        {5, "File access denied"},   {100, "Read beyond end of file"}, {101, "Disk full"},
+        {106, "Invalid numeric input"}, {104, "I/O error 104"},      {105, "I/O error 105"},
+        {28, "I/O error 28"},        {32, "I/O error 32"},          {1, "I/O error 1"},
+        {-1, "I/O error -1"},        {INT32_MAX, "I/O error 2147483647"},
+        {INT32_MIN, "I/O error -2147483648"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(messageFor(c.code), c.message) << c.code;
+    EXPECT_EQ(messageFor(105, 8), "I/O err") << "cut to the room given, still terminated";
+}
+
+TEST(IoCheck, ReturnsWhenNothingIsPendingElseRaisesAndClears) {
+    testing::FaultCapture capture;
+    pendingIoError = 0;
+    EXPECT_NO_THROW(ioCheck());
+    for (std::int32_t code : {106, 3, 28}) {
+        pendingIoError = code;
+        try {
+            ioCheck();
+            ADD_FAILURE() << "ioCheck returned with code " << code;
+        } catch (const testing::RaisedFault& raised) {
+            EXPECT_EQ(raised.fault.faultClass, &EInOutError);
+            EXPECT_EQ(raised.fault.ioCode, code);
+            EXPECT_EQ(std::string(raised.fault.message), messageFor(code));
+            EXPECT_NE(raised.fault.position, 0u);
+        }
+        EXPECT_EQ(pendingIoError, 0);
+    }
+}
+
+Fault makeFault(const FaultClass& c, const char* message, std::uintptr_t position = 0) {
+    Fault f{};
+    f.faultClass = &c;
+    setFaultMessage(f, message);
+    f.position = position;
+    return f;
+}
+
+TEST(ComposeReport, FillsTheTemplateInOrder) {
+    struct Case {
+        const FaultClass* c;
+        const char* message;
+        const char* program;
+        unsigned offset;
+        const char* expected;
+    } cases[] = {
+        {&EInOutError, "Invalid numeric input", "gauss", 0x1A2B,
+         "Exception EInOutError in module gauss at 00001A2B.\r\nInvalid numeric input.\r\n"},
+        {&EOverflow, "Floating point overflow", "gauss.exe", 0,
+         "Exception EOverflow in module gauss.exe at 00000000.\r\nFloating point overflow.\r\n"},
+        {&ERangeError, "ends with a period.", "g", 0xFFFFFFFFu,
+         "Exception ERangeError in module g at FFFFFFFF.\r\nends with a period.\r\n"},
+        {&Exception, "", "", 0xABCDEF,
+         "Exception Exception in module  at 00ABCDEF.\r\n\r\n"},
+        {&EInOutError, "Invalid file name - %s", "%s%d%p", 0x10,
+         "Exception EInOutError in module %s%d%p at 00000010.\r\nInvalid file name - %s.\r\n"},
+    };
+    for (const Case& c : cases) {
+        char out[512];
+        const int n = composeReport(makeFault(*c.c, c.message), c.program, c.offset, out, 512);
+        EXPECT_EQ(std::string(out, static_cast<std::size_t>(n)), c.expected);
+    }
+    // The file name is cut at 260 characters; a small buffer cuts the text.
+    const std::string longName(300, 'n');
+    char out[512];
+    int n = composeReport(makeFault(EOverflow, "m"), longName.c_str(), 0, out, 512);
+    EXPECT_EQ(std::string(out, static_cast<std::size_t>(n)),
+              "Exception EOverflow in module " + std::string(260, 'n') + " at 00000000.\r\nm.\r\n");
+    n = composeReport(makeFault(EOverflow, "m"), "gauss", 0, out, 12);
+    EXPECT_EQ(std::string(out, static_cast<std::size_t>(n)), "Exception EO");
+}
+
+struct FatalReportTest : ::testing::Test {
+    void SetUp() override {
+        fake::reset();
+        testing::resetRunState();
+    }
+    static fake::Console& sys() { return fake::console(); }
+    static int reportAndExit(const Fault& f) {
+        try {
+            fatalReport(f);
+        } catch (const fake::ProcessExit& exit) {
+            return exit.status;
+        }
+        return -1;
+    }
+};
+
+TEST_F(FatalReportTest, HeldOutputFirstThenReportInOneWriteThenCrLfThenExitOne) {
+    writeText(consoleWriter, u"held");  // a pipe: stays in the buffer
+    ASSERT_TRUE(sys().calls.empty());
+    const int status = reportAndExit(makeFault(EOverflow, OverflowMessage, sys().imageBase + 0x2F0));
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(sys().calls.size(), 3u);
+    EXPECT_EQ(sys().calls[0].stream, StdStream::Output);
+    EXPECT_EQ(sys().calls[0].bytes, "held");
+    EXPECT_EQ(sys().calls[1].stream, StdStream::Error);
+    EXPECT_EQ(sys().calls[1].bytes,
+              "Exception EOverflow in module gauss at 000002F0.\r\nFloating point overflow.\r\n");
+    EXPECT_EQ(sys().calls[2].stream, StdStream::Error);
+    EXPECT_EQ(sys().calls[2].bytes, "\r\n");
+}
+
+TEST_F(FatalReportTest, FailureOfTheHeldOutputIsReportedInsteadOfTheFault) {
+    writeText(consoleWriter, u"held");
+    sys().refuseWrite = 1;
+    sys().refuseWriteCode = 32;
+    sys().refuseLaterWrites = true;  // close fails too; that is not looked at
+    const int status = reportAndExit(makeFault(EOverflow, OverflowMessage, sys().imageBase));
+    EXPECT_EQ(status, 1);
+    const std::string err = sys().error;
+    EXPECT_EQ(err.rfind("Exception EInOutError in module gauss at ", 0), 0u) << err;
+    EXPECT_NE(err.find(".\r\nI/O error 32.\r\n\r\n"), std::string::npos) << err;
+    EXPECT_EQ(sys().writesTo(StdStream::Error).size(), 2u);
+    EXPECT_EQ(pendingIoError, 0);
+}
+
+TEST_F(FatalReportTest, NoStandardErrorLosesTheReportButNotTheStatus) {
+    sys().errorMissing = true;
+    EXPECT_EQ(reportAndExit(makeFault(EInvalidOp, InvalidOpMessage)), 1);
+    EXPECT_TRUE(sys().calls.empty());
+}
+
+TEST_F(FatalReportTest, NameBeyondAsciiGoesThroughTheConsoleConversion) {
+    sys().programName = "g\xc3\xa1uss";
+    reportAndExit(makeFault(EOverflow, OverflowMessage, sys().imageBase));
+    EXPECT_EQ(sys().error.rfind("Exception EOverflow in module g??uss at 00000000.", 0), 0u)
+        << sys().error;
+}
+
+} // namespace
+} // namespace gauss

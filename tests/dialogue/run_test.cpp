@@ -1,0 +1,194 @@
+// Whole runs inside the test process over the fake platform: the order of
+// prompts and reads, the hand-over policy seen from the dialogue, and the
+// runs that end in a report.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "support/fake_platform.h"
+#include "support/in_process_run.h"
+
+namespace gauss {
+namespace {
+
+using platform::HandleKind;
+using platform::StdStream;
+
+const std::string OrderPrompt = "Entre com a ordem da matriz A: \r\n";
+
+std::string promptsOfOrder2() {
+    return OrderPrompt + "Entre com A11: \r\nEntre com A12: \r\nEntre com A21: \r\n"
+                         "Entre com A22: \r\nEntre com B1: \r\nEntre com B2: \r\n";
+}
+
+// The report's text with the offset's eight hex digits checked and masked.
+std::string maskedReport(const std::string& err) {
+    static const std::regex offset(" at [0-9A-F]{8}\\.\r\n");
+    std::smatch m;
+    if (!std::regex_search(err, m, offset))
+        return "no offset in: " + err;
+    return std::regex_replace(err, offset, " at XXXXXXXX.\r\n",
+                              std::regex_constants::format_first_only);
+}
+
+std::string report(const std::string& faultClass, const std::string& message) {
+    return "Exception " + faultClass + " in module gauss at XXXXXXXX.\r\n" + message + ".\r\n\r\n";
+}
+
+struct RunTest : ::testing::Test {
+    void SetUp() override { fake::reset(); }
+    static fake::Console& sys() { return fake::console(); }
+};
+
+TEST_F(RunTest, OnATerminalEveryPromptIsHandedOnBeforeTheReadThatFollowsIt) {
+    sys().outputKind = HandleKind::CharacterDevice;
+    sys().input = "2\n1\n2\n3\n4\n5\n6\n0\n";
+    sys().fetchLimit = 2;  // one answer per fetch, as a terminal delivers lines
+    EXPECT_EQ(testing::runProgramInProcess(), 0);
+    const std::string prompts = promptsOfOrder2();
+    std::string shown;
+    int fetches = 0;
+    for (const fake::Call& call : sys().calls) {
+        if (call.stream == StdStream::Output) {
+            shown += call.bytes;
+        } else if (call.stream == StdStream::Input && fetches < 7) {
+            ++fetches;
+            // Before the k-th fetch the terminal shows exactly k prompt lines.
+            std::size_t end = 0;
+            for (int k = 0; k < fetches; ++k)
+                end = prompts.find("\r\n", end) + 2;
+            EXPECT_EQ(shown, prompts.substr(0, end)) << "fetch " << fetches;
+        }
+    }
+    EXPECT_EQ(fetches, 7);
+    EXPECT_EQ(sys().output.substr(0, prompts.size()), prompts);
+    EXPECT_EQ(sys().error, "");
+}
+
+TEST_F(RunTest, OnAPipeTextArrivesInFullBlocksAndTheRestAtTheEnd) {
+    sys().input = "2\n1\n2\n3\n4\n5\n6\n0\n";
+    EXPECT_EQ(testing::runProgramInProcess(), 0);
+    const auto writes = sys().writesTo(StdStream::Output);
+    ASSERT_FALSE(writes.empty());
+    for (std::size_t k = 0; k + 1 < writes.size(); ++k)
+        EXPECT_EQ(writes[k].size(), 128u) << k;
+    EXPECT_LE(writes.back().size(), 128u);
+    EXPECT_EQ(sys().output.substr(0, promptsOfOrder2().size()), promptsOfOrder2());
+    // The first block went out while the B prompts were written, before the
+    // last answers were fetched: the pipe sees nothing until 128 bytes.
+    EXPECT_EQ(sys().calls.back().stream, StdStream::Output);
+}
+
+TEST_F(RunTest, RunsThatEndInAReport) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string output;  // all of standard output
+        std::string faultClass;
+        std::string message;
+    } cases[] = {
+        {"bad order", "abc\n", OrderPrompt, "EInOutError", "Invalid numeric input"},
+        {"order 0 (end of input)", "", OrderPrompt, "ERangeError",
+         "Ordem 0 fora do intervalo de 1 a 50"},
+        {"order -3", "-3\n", OrderPrompt, "ERangeError", "Ordem -3 fora do intervalo de 1 a 50"},
+        {"order 51", "51\n", OrderPrompt, "ERangeError", "Ordem 51 fora do intervalo de 1 a 50"},
+        {"order -2147483648", "-2147483648\n", OrderPrompt, "ERangeError",
+         "Ordem -2147483648 fora do intervalo de 1 a 50"},
+        {"bad coefficient", "1\n1x\n", OrderPrompt + "Entre com A11: \r\n", "EInOutError",
+         "Invalid numeric input"},
+        {"1E400 at a coefficient", "2\n1E400\n2\n", OrderPrompt + "Entre com A11: \r\n",
+         "EOverflow", "Floating point overflow"},
+        {"1.2e4932 inside the read", "2\n1\n1.2e4932\n",
+         OrderPrompt + "Entre com A11: \r\nEntre com A12: \r\n", "EOverflow",
+         "Floating point overflow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake::reset();
+        sys().input = c.input;
+        EXPECT_EQ(testing::runProgramInProcess(), 1);
+        EXPECT_EQ(sys().output, c.output);
+        EXPECT_EQ(maskedReport(sys().error), report(c.faultClass, c.message));
+    }
+}
+
+TEST_F(RunTest, ConsoleFailuresEndTheRunWithTheirCode) {
+    struct Case {
+        const char* name;
+        void (*setUp)(fake::Console&);
+        std::string message;
+    } cases[] = {
+        {"no standard output", [](fake::Console& c) { c.outputMissing = true; }, "I/O error 105"},
+        {"standard output of unknown kind",
+         [](fake::Console& c) { c.outputKind = HandleKind::Unknown; }, "I/O error 105"},
+        {"no standard input", [](fake::Console& c) { c.inputMissing = true; }, "I/O error 104"},
+        {"first write refused on a terminal",
+         [](fake::Console& c) {
+             c.outputKind = HandleKind::CharacterDevice;
+             c.refuseWrite = 1;
+             c.refuseWriteCode = 28;
+         },
+         "I/O error 28"},
+        {"a fetch refused", [](fake::Console& c) {
+             c.refuseRead = 3;
+             c.refuseReadCode = 5;
+             c.fetchLimit = 2;
+         },
+         "File access denied"},
+        {"every write refused on a pipe",
+         [](fake::Console& c) {
+             c.refuseWrite = 1;
+             c.refuseLaterWrites = true;
+             c.refuseWriteCode = 32;
+         },
+         "I/O error 32"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake::reset();
+        sys().input = "2\n1\n2\n3\n4\n5\n6\n0\n";
+        c.setUp(sys());
+        EXPECT_EQ(testing::runProgramInProcess(), 1);
+        EXPECT_EQ(maskedReport(sys().error), report("EInOutError", c.message));
+    }
+}
+
+TEST_F(RunTest, AFailedWriteOfTheHeldTextReplacesTheFaultInHand) {
+    // A bad order on a pipe: the prompt is still held when the report
+    // begins, and its refused hand-over is what gets reported.
+    sys().input = "abc\n";
+    sys().refuseWrite = 1;
+    sys().refuseWriteCode = 28;
+    EXPECT_EQ(testing::runProgramInProcess(), 1);
+    EXPECT_EQ(maskedReport(sys().error), report("EInOutError", "I/O error 28"));
+    EXPECT_EQ(sys().output, "");
+}
+
+TEST_F(RunTest, EndOfInputAtEveryStageEndsNormally) {
+    const std::string full = "2\n1\n2\n3\n4\n5\n6\n0\n";
+    for (std::size_t cut = 1; cut <= full.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        fake::reset();
+        sys().input = full.substr(0, cut);
+        EXPECT_EQ(testing::runProgramInProcess(), 0);
+        EXPECT_EQ(sys().output.substr(0, promptsOfOrder2().size()), promptsOfOrder2());
+        EXPECT_EQ(sys().error, "");
+    }
+}
+
+TEST_F(RunTest, ClosingPauseFaultsLikeAnyOtherRead) {
+    for (const char* pause : {"zz\n", "1E400\n"}) {
+        SCOPED_TRACE(pause);
+        fake::reset();
+        sys().input = std::string("1\n2\n4\n") + pause;
+        EXPECT_EQ(testing::runProgramInProcess(), 1);
+        EXPECT_NE(sys().output.find("\r\nX:\r\n"), std::string::npos);
+        EXPECT_EQ(maskedReport(sys().error),
+                  pause[0] == 'z' ? report("EInOutError", "Invalid numeric input")
+                                  : report("EOverflow", "Floating point overflow"));
+    }
+}
+
+} // namespace
+} // namespace gauss

@@ -1,0 +1,37 @@
+#include "support/in_process_run.h"
+
+#include "arith/fault.h"
+#include "dialogue/fatal_report.h"
+#include "dialogue/run.h"
+#include "platform/platform.h"
+#include "solver/linear_system.h"
+#include "support/fake_platform.h"
+#include "textio/console_reader.h"
+#include "textio/console_writer.h"
+#include "textio/io_error.h"
+
+namespace gauss::testing {
+
+void resetRunState() {
+    linearSystem = LinearSystem{};
+    consoleWriter = ConsoleWriter{};
+    consoleReader = ConsoleReader{};
+    pendingIoError = 0;
+}
+
+int runProgramInProcess() {
+    resetRunState();
+    platform::startUp();
+    setFaultHandler(fatalReport);
+    int status = -1;
+    try {
+        status = runDialogue();
+        platform::exitProcess(status);
+    } catch (const fake::ProcessExit& exit) {
+        status = exit.status;
+    }
+    setFaultHandler(nullptr);
+    return status;
+}
+
+} // namespace gauss::testing

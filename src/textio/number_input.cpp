@@ -4,6 +4,8 @@
 // each step rounded, and leaves the power of ten to scaleByPowerOfTen.
 #include "textio/number_input.h"
 
+#include <cstdint>
+
 namespace gauss {
 
 namespace {
@@ -25,6 +27,107 @@ constexpr int hexDigitValue(std::uint8_t c) {
 constexpr std::uint32_t HexDigitLimit = 268435455u;  // 2^28 - 1
 // Above this a further decimal digit could leave the 32-bit range.
 constexpr std::uint32_t DecimalDigitLimit = 214748364u;
+
+// While the digits so far are at most this, value * 10 + 9 still fits in 64
+// bits. Every step of the extended accumulation is then exact (an integer
+// below 2^64 has an exact 64-bit significand), so the integer is the value
+// the rounded steps give, and the first 19 digits cost no extended operation.
+constexpr std::uint64_t ExactDigitLimit = 1844674407370955160ULL;
+
+constexpr Extended ExtendedTen = makeExtended(false, ExtendedBias + 3, 0xA000000000000000ULL);
+
+// The exponent is taken at its full value, but counting it any further than
+// this changes nothing: the limit exceeds any count of fraction digits (a
+// token length is below 2^31) by more than the 5120 beyond which the scale's
+// result is fixed, and it keeps every sum below in 64 bits.
+constexpr std::int64_t ExponentLimit = std::int64_t{1} << 40;
+
+// The digits of a token, accumulated as the rounded steps value * 10 + digit:
+// exactly in an integer while that is possible, then in extended.
+struct DigitAccumulator {
+    std::uint64_t exact = 0;
+    Extended rounded{};
+    bool inExtended = false;
+
+    void take(std::uint8_t digit, ArithFlags& flags) {
+        if (!inExtended) {
+            if (exact <= ExactDigitLimit) {
+                exact = exact * 10 + digit;
+                return;
+            }
+            rounded = extendInteger(exact);
+            inExtended = true;
+        }
+        rounded = mul(rounded, ExtendedTen, flags);
+        rounded = add(rounded, extendInteger(digit), flags);
+    }
+    Extended value() const { return inExtended ? rounded : extendInteger(exact); }
+};
+
+// The scanning of the real form. Returns false at the first character that
+// does not fit, with value the digits taken so far, unscaled and unsigned.
+bool convertReal(const std::uint8_t* token, std::int32_t length, Extended& value,
+                 ArithFlags& flags) {
+    DigitAccumulator digits;
+    std::int32_t i = 0;
+    const std::int32_t end = length > 0 ? length : 0;
+    bool negative = false;
+    if (i < end && (token[i] == '+' || token[i] == '-')) {
+        negative = token[i] == '-';
+        ++i;
+        if (i == end) {
+            value = ExtendedZero;
+            return false;
+        }
+    }
+
+    for (; i < end && isDecimalDigit(token[i]); ++i)
+        digits.take(static_cast<std::uint8_t>(token[i] - '0'), flags);
+    std::int64_t fractionDigits = 0;
+    if (i < end && token[i] == '.') {
+        ++i;
+        for (; i < end && isDecimalDigit(token[i]); ++i) {
+            digits.take(static_cast<std::uint8_t>(token[i] - '0'), flags);
+            ++fractionDigits;
+        }
+    }
+
+    std::int64_t exponent = 0;
+    if (i < end && (token[i] == 'E' || token[i] == 'e')) {
+        ++i;
+        bool exponentNegative = false;
+        if (i < end && (token[i] == '+' || token[i] == '-')) {
+            exponentNegative = token[i] == '-';
+            ++i;
+        }
+        if (i == end || !isDecimalDigit(token[i])) {
+            value = digits.value();
+            return false;
+        }
+        for (; i < end && isDecimalDigit(token[i]); ++i) {
+            if (exponent < ExponentLimit)
+                exponent = exponent * 10 + (token[i] - '0');
+        }
+        if (exponentNegative)
+            exponent = -exponent;
+    }
+
+    if (i != end) {
+        value = digits.value();
+        return false;
+    }
+
+    // |exponent| <= 10 * 2^40 + 9 and fractionDigits < 2^31: no overflow, and
+    // the clamp to 32 bits keeps the side of +-5120 the true scale is on.
+    std::int64_t scale = exponent - fractionDigits;
+    if (scale > INT32_MAX)
+        scale = INT32_MAX;
+    if (scale < INT32_MIN)
+        scale = INT32_MIN;
+    Extended result = scaleByPowerOfTen(digits.value(), static_cast<std::int32_t>(scale), flags);
+    value = negative ? negate(result) : result;
+    return true;
+}
 
 } // namespace
 
@@ -78,6 +181,19 @@ bool parseInteger(const std::uint8_t* token, std::int32_t length, std::int32_t& 
     // whole accepted range, 2147483648 included.
     value = static_cast<std::int32_t>(negative ? 0u - v : v);
     return true;
+}
+
+bool parseReal(const std::uint8_t* token, std::int32_t length, Extended& value,
+               ArithFlags& flags) {
+    return convertReal(token, length, value, flags);
+}
+
+bool parseReal(const std::uint8_t* token, std::int32_t length, Extended& value) {
+    ArithFlags flags = 0;
+    bool converted = convertReal(token, length, value, flags);
+    if (flags != 0) [[unlikely]]
+        raiseArithmeticFault(flags);
+    return converted;
 }
 
 } // namespace gauss

@@ -1,0 +1,503 @@
+// The integer and real token forms, the power-of-ten tables and the scaling.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/fault_capture.h"
+#include "textio/number_input.h"
+
+namespace gauss {
+namespace {
+
+using testing::faultRaisedBy;
+
+std::string hex(Extended x) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04X:%016" PRIX64, x.signExponent, x.significand);
+    return text;
+}
+
+const std::uint8_t* bytes(const std::string& s) {
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+}
+std::int32_t size(const std::string& s) { return static_cast<std::int32_t>(s.size()); }
+
+// ---------------------------------------------------------------------------
+// The tables, proved with exact integers.
+
+// A natural number in 32-bit limbs, least significant first; just enough to
+// form 10^k exactly and read off its leading bits.
+struct Natural {
+    std::vector<std::uint32_t> limbs{1};
+
+    void multiplyBy(std::uint32_t factor) {
+        std::uint64_t carry = 0;
+        for (std::uint32_t& limb : limbs) {
+            std::uint64_t p = std::uint64_t{limb} * factor + carry;
+            limb = static_cast<std::uint32_t>(p);
+            carry = p >> 32;
+        }
+        if (carry != 0)
+            limbs.push_back(static_cast<std::uint32_t>(carry));
+    }
+    int bitLength() const {
+        int top = static_cast<int>(limbs.size()) - 1;
+        int bits = 32;
+        while ((limbs[top] >> (bits - 1)) == 0)
+            --bits;
+        return top * 32 + bits;
+    }
+    bool bit(int i) const { return i >= 0 && ((limbs[i / 32] >> (i % 32)) & 1) != 0; }
+    bool anyBitBelow(int i) const {
+        for (int b = 0; b < i; ++b)
+            if (bit(b))
+                return true;
+        return false;
+    }
+};
+
+Natural powerOfTen(int k) {
+    Natural n;
+    for (int i = 0; i < k; ++i)
+        n.multiplyBy(10);
+    return n;
+}
+
+// The extended value nearest to n, ties to even.
+Extended nearestExtended(const Natural& n) {
+    int e = n.bitLength() - 1;
+    std::uint64_t s = 0;
+    for (int b = 0; b < 64; ++b)
+        s = (s << 1) | (n.bit(e - b) ? 1 : 0);
+    int dropped = e - 63;  // bits below the significand
+    if (dropped > 0) {
+        bool half = n.bit(dropped - 1), sticky = n.anyBitBelow(dropped - 1);
+        if (half && (sticky || (s & 1) != 0)) {
+            if (++s == 0) {
+                s = 1ULL << 63;
+                ++e;
+            }
+        }
+    }
+    return makeExtended(false, ExtendedBias + e, s);
+}
+
+TEST(PowerOfTenTables, EveryEntryIsTheNearestExtendedToItsPower) {
+    struct Table {
+        const Extended* entries;
+        int count;
+        int step;  // entry j holds 10^(step * j)
+    };
+    for (Table t : {Table{smallPowersOfTen, SmallPowerCount, 1},
+                    Table{mediumPowersOfTen, MediumPowerCount, 32},
+                    Table{largePowersOfTen, LargePowerCount, 512}}) {
+        for (int j = 0; j < t.count; ++j) {
+            int k = t.step * j;
+            EXPECT_EQ(hex(t.entries[j]), hex(nearestExtended(powerOfTen(k)))) << "10^" << k;
+        }
+    }
+}
+
+TEST(PowerOfTenTables, ExactHelperFindsKnownRoundings) {
+    // 10^27 is the last exact power; 10^28 rounds down, 10^29 rounds up
+    // (known from the decimal expansions of their 64-bit neighbours).
+    EXPECT_EQ(hex(nearestExtended(powerOfTen(27))), "4058:CECB8F27F4200F3A");
+    EXPECT_EQ(hex(nearestExtended(powerOfTen(28))), "405C:813F3978F8940984");
+    EXPECT_EQ(hex(nearestExtended(powerOfTen(29))), "405F:A18F07D736B90BE5");
+    // A carry out of the significand: 2^64 - 1 rounds to 2^64.
+    Natural allOnes;
+    allOnes.limbs = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};  // 2^96 - 1
+    EXPECT_EQ(hex(nearestExtended(allOnes)), hex(makeExtended(false, ExtendedBias + 96, 1ULL << 63)));
+}
+
+#if LDBL_MANT_DIG == 64
+TEST(PowerOfTenTables, AgreeWithTheCLibrarysCorrectlyRoundedConversion) {
+    auto check = [](const Extended* entries, int count, int step) {
+        for (int j = 0; j < count; ++j) {
+            std::string text = "1e" + std::to_string(step * j);
+            long double v = std::strtold(text.c_str(), nullptr);
+            Extended x{};
+            std::memcpy(&x.significand, &v, 8);
+            std::memcpy(&x.signExponent, reinterpret_cast<const char*>(&v) + 8, 2);
+            EXPECT_EQ(hex(entries[j]), hex(x)) << text;
+        }
+    };
+    check(smallPowersOfTen, SmallPowerCount, 1);
+    check(mediumPowersOfTen, MediumPowerCount, 32);
+    check(largePowersOfTen, LargePowerCount, 512);
+}
+#else
+TEST(PowerOfTenTables, AgreeWithTheCLibrarysCorrectlyRoundedConversion) {
+    GTEST_SKIP() << "long double is not the 80-bit extended format here";
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// Integer tokens.
+
+TEST(ParseInteger, AcceptsTheDecimalAndHexadecimalForms) {
+    struct Case {
+        const char* token;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"3", 3},
+        {"0", 0},
+        {"-0", 0},
+        {"+17", 17},
+        {"007", 7},
+        {"00000000000000000000000000000000", 0},  // 32 zeros, the reader's longest token
+        {"0000000000000000000000000000001", 1},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"-2147483647", -2147483647},
+        {"x10", 16},
+        {"X10", 16},
+        {"$10", 16},
+        {"0x10", 16},
+        {"0X10", 16},
+        {"-$10", -16},
+        {"+$10", 16},
+        {"$1f", 31},
+        {"$aBcD", 0xABCD},
+        {"$FFFFFFFF", -1},
+        {"-$FFFFFFFF", 1},
+        {"$80000000", INT32_MIN},
+        {"-$80000000", INT32_MIN},
+        {"$7FFFFFFF", INT32_MAX},
+        {"$0000000000000000000000FFFFFFFF", -1},  // leading zeros never count
+        {"0x0", 0},
+        {"-x1", -1},
+    };
+    for (const Case& c : cases) {
+        std::string t = c.token;
+        std::int32_t v = 12345;
+        EXPECT_TRUE(parseInteger(bytes(t), size(t), v)) << t;
+        EXPECT_EQ(v, c.value) << t;
+    }
+}
+
+TEST(ParseInteger, RejectsEverythingElse) {
+    const std::string cases[] = {
+        "", "+", "-", "+-1", "--1", "-+1", "2147483648", "-2147483649", "4294967296",
+        "4294967295", "21474836470", "99999999999", "$100000000", "$1000000000", "x100000000",
+        "$", "0x", "x", "X", "-$", "$G", "0xg1", "$1 ", "3.0", "3,5", "1e3", "-.5", "12a",
+        "1-", "0x-1", "$-1", "00x1", "0$1", "x$1", " 1", "1\t", "\x80", "1\xff", "\xb9",
+        "\x31\x80",
+    };
+    for (const std::string& t : cases) {
+        std::int32_t v = 0;
+        EXPECT_FALSE(parseInteger(bytes(t), size(t), v)) << "\"" << t << "\"";
+    }
+}
+
+TEST(ParseInteger, BoundaryOfTheDigitRule) {
+    // 214748364 is the last value a decimal digit may follow, whatever the
+    // digit: so 2147483649 passes the digit rule but not the range test.
+    std::int32_t v = 0;
+    for (int d = 0; d <= 9; ++d) {
+        std::string t = "214748364" + std::to_string(d);
+        EXPECT_EQ(parseInteger(bytes(t), size(t), v), d <= 7) << t;
+        std::string n = "-" + t;
+        EXPECT_EQ(parseInteger(bytes(n), size(n), v), d <= 8) << n;
+        if (d <= 8) {
+            EXPECT_EQ(v, -(2147483640LL + d));
+        }
+    }
+    std::string past = "214748365";  // 214748365 then any digit is out
+    for (int d = 0; d <= 9; ++d) {
+        std::string t = "-" + past + std::to_string(d);
+        EXPECT_FALSE(parseInteger(bytes(t), size(t), v)) << t;
+    }
+}
+
+TEST(ParseInteger, ReadsOnlyTheGivenLength) {
+    std::string t = "123456";
+    std::int32_t v = 0;
+    ASSERT_TRUE(parseInteger(bytes(t), 3, v));
+    EXPECT_EQ(v, 123);
+    EXPECT_FALSE(parseInteger(bytes(t), 0, v));
+    EXPECT_FALSE(parseInteger(bytes(t), -1, v));
+}
+
+// ---------------------------------------------------------------------------
+// Real tokens.
+
+Extended ext(double d) { return extendDouble(d); }
+
+// Both forms of parseReal on one token: the flags form must report exactly
+// the fault the plain form raises.
+struct RealOutcome {
+    bool converted = false;
+    Extended value{};
+    ArithFlags flags = 0;
+    std::optional<std::string> fault;
+};
+
+RealOutcome parseBoth(const std::string& t) {
+    RealOutcome o;
+    o.converted = parseReal(bytes(t), size(t), o.value, o.flags);
+    Extended plainValue = makeExtended(false, 1, 1);
+    bool plainConverted = false;
+    o.fault = faultRaisedBy([&] { plainConverted = parseReal(bytes(t), size(t), plainValue); });
+    if (!o.fault) {
+        EXPECT_EQ(plainConverted, o.converted) << t;
+        EXPECT_EQ(hex(plainValue), hex(o.value)) << t;
+    }
+    return o;
+}
+
+TEST(ParseReal, AcceptedFormsAndTheirValues) {
+    struct Case {
+        const char* token;
+        Extended value;
+    };
+    const Case cases[] = {
+        {"1e3", ext(1000)},
+        {"-.5", ext(-0.5)},
+        {".", ext(0)},
+        {"e5", ext(0)},
+        {"E-5", ext(0)},
+        {"-.", ext(-0.0)},
+        {"-0", ext(-0.0)},
+        {"-e5", ext(-0.0)},
+        {"-0e-5", ext(-0.0)},
+        {"+0", ext(0)},
+        {"5.", ext(5)},
+        {"+.5", ext(0.5)},
+        {"1E+2", ext(100)},
+        {"1e-0", ext(1)},
+        {"25e-1", ext(2.5)},
+        {"0.125", ext(0.125)},
+        {"-12.5e1", ext(-125)},
+        {"1e0000000000000000000000000000000000000000000000000000000000003", ext(1000)},
+        {"000000000000000000000000000000000000000000000000000000000000042", ext(42)},
+        {"18446744073709551615", extendInteger(UINT64_MAX)},  // 20 digits, still exact
+        {"18446744073709551616", makeExtended(false, ExtendedBias + 64, 1ULL << 63)},
+        {"3", ext(3)},
+        {"", ext(0)},  // nothing at all: no part is required
+    };
+    for (const Case& c : cases) {
+        RealOutcome o = parseBoth(c.token);
+        EXPECT_TRUE(o.converted) << c.token;
+        EXPECT_EQ(hex(o.value), hex(c.value)) << c.token;
+        EXPECT_EQ(o.flags, 0u) << c.token;
+        EXPECT_FALSE(o.fault) << c.token;
+    }
+}
+
+TEST(ParseReal, RejectedFormsHandBackTheDigitsTakenUnsigned) {
+    struct Case {
+        const char* token;
+        double taken;  // the digits before the failing character, as an integer
+    };
+    const Case cases[] = {
+        {"+", 0},       {"-", 0},       {"e", 0},         {"1e", 1},         {"1e+", 1},
+        {"-1e-", 1},    {"1.2.3", 12},  {"1e5.5", 1},     {"--1", 0},        {"+-1", 0},
+        {"INF", 0},     {"NAN", 0},     {"inf", 0},       {"0x10", 0},       {"$10", 0},
+        {"3,5", 3},     {"-12a", 12},   {"-7.25x", 725},  {"1e5e5", 1},      {"1.e", 1},
+        {".e", 0},      {"1 ", 1},      {"1\xb0", 1},     {"-9.9\x80", 99},  {"\xff", 0},
+        {"1d5", 1},     {"1e5-", 1},    {"12-3", 12},     {"1_000", 1},      {"1e++5", 1},
+    };
+    for (const Case& c : cases) {
+        RealOutcome o = parseBoth(c.token);
+        EXPECT_FALSE(o.converted) << c.token;
+        EXPECT_EQ(hex(o.value), hex(ext(c.taken))) << c.token;
+        EXPECT_EQ(o.flags, 0u) << c.token;
+        EXPECT_FALSE(o.fault) << c.token;
+    }
+    // The longest token that can fail: 63 digits and a bad character. The
+    // value handed back is finite and below 10^64.
+    RealOutcome o = parseBoth(std::string(63, '9') + "z");
+    EXPECT_FALSE(o.converted);
+    EXPECT_TRUE(less(o.value, scaleByPowerOfTen(ExtendedOne, 64)));
+    EXPECT_FALSE(signBit(o.value));
+}
+
+TEST(ParseReal, RoundingOfTheSteps) {
+    ArithFlags flags = 0;
+    // 83e25 is 83 * 10^25 rounded once: a tie in extended, to even, giving
+    // 8.3e26 + 2^25 exactly, which lies halfway between two doubles.
+    RealOutcome tie = parseBoth("83e25");
+    EXPECT_EQ(hex(tie.value), "4058:ABA3D58A1F1A9C00");
+    EXPECT_EQ(storeDouble(tie.value, flags), 830000000000000068753031168.0);
+    EXPECT_NE(storeDouble(tie.value, flags), 8.3e26);
+    EXPECT_EQ(8.3e26, 830000000000000000000000000.0 - 68685922304.0);
+
+    // 982 / 10^8 stored to a double is one unit above the nearest double.
+    RealOutcome small = parseBoth("0.00000982");
+    EXPECT_EQ(storeDouble(small.value, flags), std::nextafter(9.82e-6, 1.0));
+
+    // "1" and 63 zeros: each step x 10 is rounded once 10^27 is passed, and
+    // the steps end one unit above the extended nearest to 10^63; the double
+    // is still 1e63.
+    RealOutcome big = parseBoth("1" + std::string(63, '0'));
+    EXPECT_EQ(hex(big.value), "40D0:9B934C3B330C8578");
+    EXPECT_EQ(hex(nearestExtended(powerOfTen(63))), "40D0:9B934C3B330C8577");
+    EXPECT_EQ(storeDouble(big.value, flags), 1e63);
+    EXPECT_EQ(flags, 0u);
+}
+
+TEST(ParseReal, EdgesOfTheRange) {
+    enum Kind { Finite, Overflow, PlusInfinity, MinusInfinity, PlusZero, MinusZero, Subnormal };
+    struct Case {
+        const char* token;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"1e4932", Finite},
+        {"1.1e4932", Finite},
+        {"-1.1e4932", Finite},
+        {"1.18973149535723176502e4932", Finite},  // just below the largest extended
+        {"1.2e4932", Overflow},
+        {"-1.2e4932", Overflow},
+        {"1e4933", Overflow},
+        {"1e5119", Overflow},
+        {"1e5120", PlusInfinity},
+        {"0e5120", PlusInfinity},
+        {"1e4294967296", PlusInfinity},
+        {"1e99999999999999999999999999999999999999999999999999999999999", PlusInfinity},
+        {"-1e5120", MinusInfinity},
+        {"-0e5120", MinusInfinity},
+        {"0e5119", PlusZero},
+        {"1e-5120", PlusZero},
+        {"1e-4294967296", PlusZero},
+        {"1e-99999999999999999999999999999999999999999999999999999999999", PlusZero},
+        {"-1e-5120", MinusZero},
+        {"1e-5119", PlusZero},
+        {"1e-4940", Subnormal},
+        {"-1e-4960", MinusZero},
+        {"4e-4951", Subnormal},
+        // The fraction digits count against the exponent.
+        {"10.0e5119", Overflow},
+        {"1.0e5120", Overflow},
+        {"1.00e5121", Overflow},
+        {"1.000000e5126", PlusInfinity},
+        {"10.e-5121", PlusZero},
+        {"0.1e-5119", PlusZero},
+    };
+    for (const Case& c : cases) {
+        RealOutcome o = parseBoth(c.token);
+        EXPECT_TRUE(o.converted) << c.token;
+        const Extended v = o.value;
+        switch (c.kind) {
+        case Finite:
+            EXPECT_TRUE(isFinite(v) && !isZero(v) && biasedExponent(v) != 0) << c.token << " " << hex(v);
+            EXPECT_EQ(o.flags, 0u) << c.token;
+            EXPECT_FALSE(o.fault) << c.token;
+            break;
+        case Overflow:
+            EXPECT_EQ(o.flags, FlagOverflow) << c.token;
+            EXPECT_EQ(o.fault, std::optional<std::string>("EOverflow")) << c.token;
+            break;
+        case PlusInfinity:
+        case MinusInfinity:
+            EXPECT_EQ(hex(v), hex(c.kind == PlusInfinity ? ExtendedInfinity : negate(ExtendedInfinity)))
+                << c.token;
+            EXPECT_EQ(o.flags, 0u) << c.token;
+            EXPECT_FALSE(o.fault) << c.token;
+            break;
+        case PlusZero:
+        case MinusZero:
+            EXPECT_EQ(hex(v), hex(c.kind == PlusZero ? ExtendedZero : negate(ExtendedZero))) << c.token;
+            EXPECT_EQ(o.flags, 0u) << c.token;
+            EXPECT_FALSE(o.fault) << c.token;
+            break;
+        case Subnormal:
+            EXPECT_TRUE(biasedExponent(v) == 0 && v.significand != 0) << c.token << " " << hex(v);
+            EXPECT_EQ(o.flags, 0u) << c.token;
+            EXPECT_FALSE(o.fault) << c.token;
+            break;
+        }
+    }
+}
+
+TEST(ParseReal, DigitsBeyondTheExtendedRangeOverflowWhileAccumulating) {
+    // Not reachable through the reader's 64-byte tokens, but the conversion
+    // takes any length: 4933 digits overflow in the steps themselves.
+    std::string t(4933, '9');
+    RealOutcome o = parseBoth(t);
+    EXPECT_EQ(o.flags, FlagOverflow);
+    EXPECT_EQ(o.fault, std::optional<std::string>("EOverflow"));
+    std::string fine(4932, '9');
+    RealOutcome f = parseBoth(fine + "e-4932");
+    EXPECT_EQ(f.flags, 0u);
+    EXPECT_TRUE(f.converted);
+}
+
+// ---------------------------------------------------------------------------
+// Scaling on its own.
+
+TEST(ScaleByPowerOfTen, FixedResultsAtTheEndsWhateverTheValue) {
+    const Extended values[] = {ext(0), ext(-0.0), ext(1), ext(-7), ext(1e-300),
+                               makeExtended(false, 0, 1)};
+    for (Extended v : values) {
+        ArithFlags flags = 0;
+        EXPECT_EQ(hex(scaleByPowerOfTen(v, 5120, flags)), hex(ExtendedInfinity)) << hex(v);
+        EXPECT_EQ(hex(scaleByPowerOfTen(v, INT32_MAX, flags)), hex(ExtendedInfinity)) << hex(v);
+        EXPECT_EQ(hex(scaleByPowerOfTen(v, -5120, flags)), hex(ExtendedZero)) << hex(v);
+        EXPECT_EQ(hex(scaleByPowerOfTen(v, INT32_MIN, flags)), hex(ExtendedZero)) << hex(v);
+        EXPECT_EQ(hex(scaleByPowerOfTen(v, 0, flags)), hex(v));
+        EXPECT_EQ(flags, 0u);
+    }
+}
+
+TEST(ScaleByPowerOfTen, TakesTheStepsOfEachTable) {
+    // 10^m for a scale touching one table at a time is that entry exactly.
+    struct Case {
+        Extended value;
+        std::int32_t scale;
+        Extended expected;
+    };
+    const Extended one = ExtendedOne, low = ext(1e-200), high = ext(1e200);
+    const Case cases[] = {
+        {one, 1, smallPowersOfTen[1]},
+        {one, 31, smallPowersOfTen[31]},
+        {one, 32, mediumPowersOfTen[1]},
+        {one, 480, mediumPowersOfTen[15]},
+        {one, 512, largePowersOfTen[1]},
+        {one, 4608, largePowersOfTen[9]},
+        {one, -1, div(one, smallPowersOfTen[1])},
+        {one, -4608, div(one, largePowersOfTen[9])},
+        // All three tables: 10^5119 = 10^31 * 10^480 * 10^4608, each step rounded.
+        {low, 5119, mul(mul(mul(low, smallPowersOfTen[31]), mediumPowersOfTen[15]), largePowersOfTen[9])},
+        {high, -5119, div(div(div(high, smallPowersOfTen[31]), mediumPowersOfTen[15]), largePowersOfTen[9])},
+        // The medium table skipped: 513 = 1 + 0 * 32 + 1 * 512.
+        {low, 513, mul(mul(low, smallPowersOfTen[1]), largePowersOfTen[1])},
+        // The small step by 10^0 is still taken: 10^-32 = 1 / 1 / 10^32.
+        {ext(3), -32, div(ext(3), mediumPowersOfTen[1])},
+    };
+    for (const Case& c : cases) {
+        ArithFlags flags = 0;
+        EXPECT_EQ(hex(scaleByPowerOfTen(c.value, c.scale, flags)), hex(c.expected)) << c.scale;
+        EXPECT_EQ(flags, 0u) << c.scale;
+    }
+}
+
+TEST(ScaleByPowerOfTen, OverflowFaultsAndUnderflowIsSilent) {
+    ArithFlags flags = 0;
+    Extended huge = scaleByPowerOfTen(ExtendedOne, 4933, flags);
+    EXPECT_EQ(flags, FlagOverflow);
+    EXPECT_TRUE(isInf(huge));
+    EXPECT_EQ(faultRaisedBy([] { scaleByPowerOfTen(ExtendedOne, 4933); }),
+              std::optional<std::string>("EOverflow"));
+
+    flags = 0;
+    Extended tiny = scaleByPowerOfTen(ExtendedOne, -4945, flags);
+    EXPECT_EQ(flags, 0u);
+    EXPECT_EQ(biasedExponent(tiny), 0);
+    EXPECT_NE(tiny.significand, 0u);
+    EXPECT_FALSE(faultRaisedBy([] { scaleByPowerOfTen(ExtendedOne, -5000); }));
+    EXPECT_TRUE(isZero(scaleByPowerOfTen(ExtendedOne, -5000)));
+}
+
+} // namespace
+} // namespace gauss

@@ -1,0 +1,387 @@
+// parseReal against the same steps carried out on the x87: every digit as
+// value * 10 then + digit, then the table steps of the scaling, each
+// operation rounded by the hardware to a 64-bit significand. Bits, the
+// verdict on the token and the fault must all agree.
+// GAUSS_NUMBER_DIFF_CASES sets the number of generated tokens (2 million by
+// default).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "support/fault_capture.h"
+#include "support/x87.h"
+#include "textio/number_input.h"
+
+namespace gauss {
+namespace {
+
+std::uint64_t caseCount() {
+    const char* env = std::getenv("GAUSS_NUMBER_DIFF_CASES");
+    return env != nullptr ? std::strtoull(env, nullptr, 10) : 2'000'000ULL;
+}
+
+std::string hex(Extended x) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04X:%016" PRIX64, x.signExponent, x.significand);
+    return text;
+}
+
+std::string printable(const std::string& t) {
+    std::string out;
+    for (unsigned char c : t) {
+        if (c >= 33 && c < 127) {
+            out += static_cast<char>(c);
+        } else {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02X", c);
+            out += esc;
+        }
+    }
+    return out;
+}
+
+#if GAUSS_HAVE_X87
+
+// The oracle's own powers of ten: the C library's correctly rounded
+// conversion of "1e<k>", checked equal to the program's tables before use.
+struct OraclePowers {
+    long double small[32];
+    long double medium[16];
+    long double large[10];
+};
+
+OraclePowers oraclePowers() {
+    OraclePowers p{};
+    auto power = [](int k) {
+        std::string text = "1e" + std::to_string(k);
+        return std::strtold(text.c_str(), nullptr);
+    };
+    for (int i = 0; i < 32; ++i)
+        p.small[i] = power(i);
+    for (int j = 0; j < 16; ++j)
+        p.medium[j] = power(32 * j);
+    for (int j = 0; j < 10; ++j)
+        p.large[j] = power(512 * j);
+    return p;
+}
+
+struct OracleResult {
+    bool converted = false;
+    long double value = 0;
+    unsigned flags = 0;
+};
+
+// The token read as a small state machine, written apart from the program's
+// scanner so that the two do not share a mistake.
+OracleResult oracleParse(const std::string& t, const OraclePowers& p) {
+    enum State { Start, Sign, Mantissa, ExponentMark, ExponentSign, ExponentDigits };
+    OracleResult r;
+    unsigned f = 0;
+    long double v = 0.0L;
+    bool negative = false, exponentNegative = false, seenPeriod = false;
+    long long fraction = 0;
+    long long exponent = 0;  // saturates at 10^12, far past any scale that matters
+    State s = Start;
+    for (unsigned char c : t) {
+        bool digit = c >= '0' && c <= '9';
+        switch (s) {
+        case Start:
+            if (c == '+' || c == '-') {
+                negative = c == '-';
+                s = Sign;
+                continue;
+            }
+            [[fallthrough]];
+        case Sign:
+        case Mantissa:
+            if (digit) {
+                unsigned g = 0;
+                v = x87::mul(v, 10.0L, g);
+                f |= g;
+                v = x87::add(v, static_cast<long double>(c - '0'), g);
+                f |= g;
+                if (seenPeriod)
+                    ++fraction;
+                s = Mantissa;
+            } else if (c == '.' && !seenPeriod) {
+                seenPeriod = true;
+                s = Mantissa;
+            } else if (c == 'e' || c == 'E') {
+                s = ExponentMark;
+            } else {
+                r.value = v;
+                r.flags = f;
+                return r;
+            }
+            break;
+        case ExponentMark:
+            if (c == '+' || c == '-') {
+                exponentNegative = c == '-';
+                s = ExponentSign;
+                break;
+            }
+            [[fallthrough]];
+        case ExponentSign:
+        case ExponentDigits:
+            if (!digit) {
+                r.value = v;
+                r.flags = f;
+                return r;
+            }
+            exponent = exponent * 10 + (c - '0');
+            if (exponent > 1'000'000'000'000LL)
+                exponent = 1'000'000'000'000LL;
+            s = ExponentDigits;
+            break;
+        }
+    }
+    if (s == Sign || s == ExponentMark || s == ExponentSign) {
+        r.value = v;
+        r.flags = f;
+        return r;
+    }
+    long long scale = (exponentNegative ? -exponent : exponent) - fraction;
+    if (scale >= 5120) {
+        v = HUGE_VALL;
+    } else if (scale <= -5120) {
+        v = 0.0L;
+    } else if (scale != 0) {
+        bool up = scale > 0;
+        long long m = up ? scale : -scale;
+        unsigned g = 0;
+        auto step = [&](long double power) {
+            v = up ? x87::mul(v, power, g) : x87::div(v, power, g);
+            f |= g;
+        };
+        step(p.small[m % 32]);
+        if ((m / 32) % 16 != 0)
+            step(p.medium[(m / 32) % 16]);
+        if (m / 512 != 0)
+            step(p.large[m / 512]);
+    }
+    r.converted = true;
+    r.value = negative ? -v : v;
+    r.flags = f;
+    return r;
+}
+
+// Tokens of every kind the conversion must get right: plain integers, long
+// digit strings, fractions, leading zeros, exponents around every table
+// boundary and around the ends of the extended range, signs, and malformed
+// tokens of the same characters.
+struct TokenGenerator {
+    std::mt19937_64 rng;
+
+    std::uint64_t below(std::uint64_t n) { return rng() % n; }
+    bool chance(unsigned percent) { return below(100) < percent; }
+    char digit() { return static_cast<char>('0' + below(10)); }
+    char nonZeroDigit() { return static_cast<char>('1' + below(9)); }
+
+    std::string digits(std::uint64_t n) {
+        std::string s;
+        for (std::uint64_t i = 0; i < n; ++i)
+            s += digit();
+        return s;
+    }
+
+    // A digit string of n significant digits with a period somewhere in it
+    // (or none), possibly with leading zeros; reports the fraction digits.
+    std::string mantissa(std::uint64_t n, long long& fraction) {
+        std::string s;
+        if (chance(10))
+            s.append(below(6), '0');
+        s += nonZeroDigit();
+        s += digits(n - 1);
+        fraction = 0;
+        if (chance(60)) {
+            std::uint64_t at = below(s.size() + 1);
+            fraction = static_cast<long long>(s.size() - at);
+            s.insert(at, ".");
+        }
+        return s;
+    }
+
+    std::string sign() {
+        std::uint64_t k = below(4);
+        return k == 0 ? "-" : k == 1 ? "+" : "";
+    }
+
+    std::string exponentPart(long long e) {
+        std::string s = chance(50) ? "e" : "E";
+        if (e < 0)
+            s += "-";
+        else if (chance(30))
+            s += "+";
+        if (chance(10))
+            s.append(below(5), '0');
+        s += std::to_string(e < 0 ? -e : e);
+        return s;
+    }
+
+    // Scales that put the result next to a boundary of the tables or of the
+    // range; the magnitude of the result is about 10^(digits - 1 + scale).
+    long long interestingMagnitude() {
+        static const long long marks[] = {0,    31,   32,   33,   63,   64,   480,  511,  512,
+                                          513,  543,  544,  1023, 1024, 2047, 2048, 4095, 4096,
+                                          4607, 4608, 4609, 4900, 4931, 4932, 4933, 4934, 5119,
+                                          5120, 5121, 5184, 4939, 4940, 4945, 4950, 4951, 4952,
+                                          4953, 4960, 4970, 4990, 5000, 5056, 5070, 5100};
+        long long m = marks[below(sizeof marks / sizeof marks[0])];
+        m += static_cast<long long>(below(5)) - 2;
+        return chance(50) ? -m : m;
+    }
+
+    std::string next() {
+        switch (below(10)) {
+        case 0: {  // an integer, up to 25 digits
+            long long fraction = 0;
+            std::string m = mantissa(1 + below(25), fraction);
+            m.erase(std::remove(m.begin(), m.end(), '.'), m.end());
+            return sign() + m;
+        }
+        case 1:
+        case 2: {  // 15 to 25 significant digits, a fraction, maybe an exponent
+            long long fraction = 0;
+            std::string m = sign() + mantissa(15 + below(11), fraction);
+            if (chance(40))
+                m += exponentPart(static_cast<long long>(below(80)) - 40);
+            return m;
+        }
+        case 3: {  // long digit strings, up to the reader's 64 bytes
+            long long fraction = 0;
+            std::string m = sign() + mantissa(20 + below(40), fraction);
+            if (chance(50) && m.size() < 58)
+                m += exponentPart(static_cast<long long>(below(200)) - 100);
+            return m.substr(0, 64);
+        }
+        case 4:
+        case 5:
+        case 6: {  // results near a table boundary, the range ends or subnormal
+            long long fraction = 0;
+            std::uint64_t n = 1 + below(chance(50) ? 3 : 30);
+            std::string m = sign() + mantissa(n, fraction);
+            long long magnitude = interestingMagnitude();
+            long long scale = magnitude - static_cast<long long>(n - 1);
+            return m + exponentPart(scale + fraction);
+        }
+        case 7: {  // the exponent alone, huge exponents, zero digits
+            std::uint64_t k = below(6);
+            std::string m = sign();
+            if (k == 0)
+                return m + (chance(50) ? "0" : ".") + exponentPart(static_cast<long long>(below(11000)) - 5500);
+            if (k == 1)
+                return m + exponentPart(static_cast<long long>(below(20000)) - 10000);
+            if (k == 2)
+                return m + nonZeroDigit() + "e" + (chance(50) ? "-" : "") + nonZeroDigit() + digits(below(40));
+            if (k == 3)
+                return m + std::string(1 + below(30), '0') + "." + std::string(below(30), '0');
+            if (k == 4)
+                return m + "0." + std::string(below(50), '0') + nonZeroDigit() + digits(below(8));
+            return m + digits(1 + below(5)) + "e" + std::to_string(4294967296LL + static_cast<long long>(below(10)) - 5);
+        }
+        case 8: {  // malformed or odd tokens made of the same characters
+            static const char alphabet[] = "0123456789012345678901234567890123456789+-.eE";
+            static const char odd[] = {'x', '$', ',', 'a', 'I', 'N', ' ', '\x80', '\xff', '\x1a', 'd'};
+            std::string s;
+            std::uint64_t n = 1 + below(14);
+            for (std::uint64_t i = 0; i < n; ++i)
+                s += chance(5) ? odd[below(sizeof odd)] : alphabet[below(sizeof alphabet - 1)];
+            return s;
+        }
+        default: {  // longer than the reader passes: the conversion takes any length
+            if (chance(90)) {
+                long long fraction = 0;
+                std::string m = sign() + mantissa(1 + below(64), fraction);
+                return m + exponentPart(static_cast<long long>(below(10400)) - 5200);
+            }
+            long long fraction = 0;
+            std::string m = sign() + mantissa(65 + below(300), fraction);
+            if (chance(50))
+                m += exponentPart(static_cast<long long>(below(10400)) - 5200);
+            return m;
+        }
+        }
+    }
+};
+
+TEST(ParseRealDifferential, OracleTablesAreTheProgramsTables) {
+    OraclePowers p = oraclePowers();
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(hex(x87::fromLong(p.small[i])), hex(smallPowersOfTen[i])) << i;
+    for (int j = 0; j < 16; ++j)
+        EXPECT_EQ(hex(x87::fromLong(p.medium[j])), hex(mediumPowersOfTen[j])) << j;
+    for (int j = 0; j < 10; ++j)
+        EXPECT_EQ(hex(x87::fromLong(p.large[j])), hex(largePowersOfTen[j])) << j;
+}
+
+TEST(ParseRealDifferential, MatchesTheStepsOnTheX87) {
+    x87::setControlWord();
+    const OraclePowers powers = oraclePowers();
+    TokenGenerator gen{std::mt19937_64{0x6E756D62657273ULL}};
+    const std::uint64_t cases = caseCount();
+    std::uint64_t mismatches = 0, converted = 0, faulted = 0, infinite = 0, subnormal = 0,
+                  zero = 0;
+    testing::FaultCapture capture;
+    for (std::uint64_t i = 0; i < cases; ++i) {
+        const std::string t = gen.next();
+        const auto* b = reinterpret_cast<const std::uint8_t*>(t.data());
+        const auto n = static_cast<std::int32_t>(t.size());
+
+        OracleResult want = oracleParse(t, powers);
+        Extended wantValue = x87::fromLong(want.value);
+
+        ArithFlags flags = 0;
+        Extended got{};
+        bool gotConverted = parseReal(b, n, got, flags);
+
+        // The plain form: the same value, or the overflow fault exactly when
+        // the flags form reports it.
+        Extended plain{};
+        bool plainConverted = false;
+        std::optional<std::string> fault;
+        try {
+            plainConverted = parseReal(b, n, plain);
+        } catch (const testing::RaisedFault& raised) {
+            fault = raised.fault.faultClass->name;
+        }
+        bool plainAgrees = want.flags != 0
+                               ? fault == std::optional<std::string>("EOverflow")
+                               : !fault && plainConverted == gotConverted && identical(plain, got);
+
+        if (gotConverted != want.converted || !identical(got, wantValue) || flags != want.flags ||
+            !plainAgrees) {
+            if (++mismatches <= 10)
+                ADD_FAILURE() << "token \"" << printable(t) << "\": got " << gotConverted << " "
+                              << hex(got) << " flags " << flags << ", x87 " << want.converted
+                              << " " << hex(wantValue) << " flags " << want.flags
+                              << (plainAgrees ? "" : ", plain form disagrees");
+        }
+        converted += gotConverted;
+        faulted += flags != 0;
+        infinite += gotConverted && flags == 0 && isInf(got);
+        subnormal += biasedExponent(got) == 0 && got.significand != 0;
+        zero += gotConverted && isZero(got);
+    }
+    EXPECT_EQ(mismatches, 0u);
+    std::printf("%" PRIu64 " tokens: %" PRIu64 " converted, %" PRIu64 " overflowed, %" PRIu64
+                " infinite, %" PRIu64 " subnormal, %" PRIu64 " zero, %" PRIu64 " mismatches\n",
+                cases, converted, faulted, infinite, subnormal, zero, mismatches);
+}
+
+#else
+
+TEST(ParseRealDifferential, MatchesTheStepsOnTheX87) {
+    GTEST_SKIP() << "long double is not the x87 80-bit format on this target";
+}
+
+#endif
+
+} // namespace
+} // namespace gauss

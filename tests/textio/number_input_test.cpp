@@ -282,6 +282,11 @@ TEST(ParseReal, AcceptedFormsAndTheirValues) {
         {"000000000000000000000000000000000000000000000000000000000000042", ext(42)},
         {"18446744073709551615", extendInteger(UINT64_MAX)},  // 20 digits, still exact
         {"18446744073709551616", makeExtended(false, ExtendedBias + 64, 1ULL << 63)},
+        // The last digit that the integer accumulation could not take: the
+        // steps give 1844674407370955161 * 10 exactly, then + 9 = 2^64 + 3,
+        // a tie between 2^64 + 2 and 2^64 + 4, to even.
+        {"18446744073709551619", makeExtended(false, ExtendedBias + 64, (1ULL << 63) + 2)},
+        {"18446744073709551615.9e1", makeExtended(false, ExtendedBias + 67, 0xA000000000000000ULL)},
         {"3", ext(3)},
         {"", ext(0)},  // nothing at all: no part is required
     };
@@ -431,6 +436,22 @@ TEST(ParseReal, DigitsBeyondTheExtendedRangeOverflowWhileAccumulating) {
     RealOutcome f = parseBoth(fine + "e-4932");
     EXPECT_EQ(f.flags, 0u);
     EXPECT_TRUE(f.converted);
+}
+
+TEST(ParseReal, ExponentCountsAtItsFullValueAgainstAnyNumberOfFractionDigits) {
+    // A million fraction digits against an exponent of 1000005: the scale is
+    // 5, however large both are.
+    std::string t = "." + std::string(999999, '0') + "1e1000005";
+    RealOutcome o = parseBoth(t);
+    EXPECT_TRUE(o.converted);
+    EXPECT_EQ(hex(o.value), hex(ext(100000)));
+    // An exponent of 70 digits, past any fixed-width integer, still has its
+    // sign and its side of the limits.
+    std::string digits70 = "1" + std::string(69, '0');
+    EXPECT_EQ(hex(parseBoth("1e" + digits70).value), hex(ExtendedInfinity));
+    EXPECT_EQ(hex(parseBoth("-1e-" + digits70).value), hex(negate(ExtendedZero)));
+    EXPECT_EQ(hex(parseBoth("1e-" + std::string(70, '0') + "2").value),
+              hex(div(ExtendedOne, ext(100))));
 }
 
 // ---------------------------------------------------------------------------

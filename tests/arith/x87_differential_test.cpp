@@ -19,6 +19,8 @@ namespace {
 
 using testing::SplitMix;
 
+#if GAUSS_HAVE_X87
+
 std::uint64_t caseCount() {
     const char* env = std::getenv("GAUSS_DIFF_CASES");
     return env != nullptr ? std::strtoull(env, nullptr, 10) : 10'000'000ULL;
@@ -29,8 +31,6 @@ std::string hex(Extended x) {
     std::snprintf(text, sizeof text, "%04X:%016" PRIX64, x.signExponent, x.significand);
     return text;
 }
-
-#if GAUSS_HAVE_X87
 
 enum class Op { Add, Sub, Mul, Div, Store, RoundToInteger, Compare };
 

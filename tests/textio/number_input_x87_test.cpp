@@ -22,6 +22,8 @@
 namespace gauss {
 namespace {
 
+#if GAUSS_HAVE_X87
+
 std::uint64_t caseCount() {
     const char* env = std::getenv("GAUSS_NUMBER_DIFF_CASES");
     return env != nullptr ? std::strtoull(env, nullptr, 10) : 2'000'000ULL;
@@ -46,8 +48,6 @@ std::string printable(const std::string& t) {
     }
     return out;
 }
-
-#if GAUSS_HAVE_X87
 
 // The oracle's own powers of ten: the C library's correctly rounded
 // conversion of "1e<k>", checked equal to the program's tables before use.

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/fault_capture.h"
@@ -29,6 +31,14 @@ const std::uint8_t* bytes(const std::string& s) {
     return reinterpret_cast<const std::uint8_t*>(s.data());
 }
 std::int32_t size(const std::string& s) { return static_cast<std::int32_t>(s.size()); }
+
+// Concatenation by appending (GCC 12's -Wrestrict misfires on "literal" + string).
+std::string cat(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view p : parts)
+        out.append(p);
+    return out;
+}
 
 // ---------------------------------------------------------------------------
 // The tables, proved with exact integers.
@@ -344,7 +354,7 @@ TEST(ParseReal, RoundingOfTheSteps) {
     // "1" and 63 zeros: each step x 10 is rounded once 10^27 is passed, and
     // the steps end one unit above the extended nearest to 10^63; the double
     // is still 1e63.
-    RealOutcome big = parseBoth("1" + std::string(63, '0'));
+    RealOutcome big = parseBoth(cat({"1", std::string(63, '0')}));
     EXPECT_EQ(hex(big.value), "40D0:9B934C3B330C8578");
     EXPECT_EQ(hex(nearestExtended(powerOfTen(63))), "40D0:9B934C3B330C8577");
     EXPECT_EQ(storeDouble(big.value, flags), 1e63);
@@ -441,16 +451,16 @@ TEST(ParseReal, DigitsBeyondTheExtendedRangeOverflowWhileAccumulating) {
 TEST(ParseReal, ExponentCountsAtItsFullValueAgainstAnyNumberOfFractionDigits) {
     // A million fraction digits against an exponent of 1000005: the scale is
     // 5, however large both are.
-    std::string t = "." + std::string(999999, '0') + "1e1000005";
+    std::string t = cat({".", std::string(999999, '0'), "1e1000005"});
     RealOutcome o = parseBoth(t);
     EXPECT_TRUE(o.converted);
     EXPECT_EQ(hex(o.value), hex(ext(100000)));
     // An exponent of 70 digits, past any fixed-width integer, still has its
     // sign and its side of the limits.
-    std::string digits70 = "1" + std::string(69, '0');
-    EXPECT_EQ(hex(parseBoth("1e" + digits70).value), hex(ExtendedInfinity));
-    EXPECT_EQ(hex(parseBoth("-1e-" + digits70).value), hex(negate(ExtendedZero)));
-    EXPECT_EQ(hex(parseBoth("1e-" + std::string(70, '0') + "2").value),
+    std::string digits70 = cat({"1", std::string(69, '0')});
+    EXPECT_EQ(hex(parseBoth(cat({"1e", digits70})).value), hex(ExtendedInfinity));
+    EXPECT_EQ(hex(parseBoth(cat({"-1e-", digits70})).value), hex(negate(ExtendedZero)));
+    EXPECT_EQ(hex(parseBoth(cat({"1e-", std::string(70, '0'), "2"})).value),
               hex(div(ExtendedOne, ext(100))));
 }
 

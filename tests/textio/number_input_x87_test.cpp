@@ -203,7 +203,10 @@ struct TokenGenerator {
         if (chance(60)) {
             std::uint64_t at = below(s.size() + 1);
             fraction = static_cast<long long>(s.size() - at);
-            s.insert(at, ".");
+            std::string tail = s.substr(at);
+            s.resize(at);
+            s += '.';
+            s += tail;
         }
         return s;
     }

@@ -296,6 +296,11 @@ struct TokenGenerator {
             static const char odd[] = {'x', '$', ',', 'a', 'I', 'N', ' ', '\x80', '\xff', '\x1a', 'd'};
             std::string s;
             std::uint64_t n = 1 + below(14);
+            if (chance(20)) {  // any bytes at all
+                for (std::uint64_t i = 0; i < n; ++i)
+                    s += static_cast<char>(below(256));
+                return s;
+            }
             for (std::uint64_t i = 0; i < n; ++i)
                 s += chance(5) ? odd[below(sizeof odd)] : alphabet[below(sizeof alphabet - 1)];
             return s;

@@ -1,0 +1,330 @@
+// Whole runs of the program on systems whose reduced form and solution are
+// known exactly, compared as the bytes a user sees.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "arith/extended.h"
+#include "support/run_program.h"
+#include "solver/linear_system.h"
+#include "textio/real_text.h"
+
+namespace gauss {
+namespace {
+
+using testing::runProgram;
+using Rows = std::vector<std::vector<double>>;
+using Values = std::vector<double>;
+constexpr double Inf = std::numeric_limits<double>::infinity();
+const std::string CrLf = "\r\n";
+
+std::string text(double v) {
+    char out[RealFieldWidth];
+    return std::string(out, static_cast<std::size_t>(formatReal(extendDouble(v), out)));
+}
+
+std::string prompts(int n) {
+    std::string s = "Entre com a ordem da matriz A: " + CrLf;
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j)
+            s += "Entre com A" + std::to_string(i) + std::to_string(j) + ": " + CrLf;
+    for (int i = 1; i <= n; ++i)
+        s += "Entre com B" + std::to_string(i) + ": " + CrLf;
+    return s;
+}
+
+std::string matrixListing(const Rows& a) {
+    std::string s;
+    for (const auto& row : a) {
+        for (double v : row)
+            s += text(v) + " ";
+        s += CrLf;
+    }
+    return s;
+}
+
+std::string vectorListing(const Values& v) {
+    std::string s;
+    for (double x : v)
+        s += text(x) + CrLf;
+    return s;
+}
+
+std::string input(const std::vector<std::string>& tokens) {
+    std::string s;
+    for (const auto& t : tokens)
+        s += t + "\n";
+    return s;
+}
+
+// The shortest decimal token that names v; infinities as an exponent too
+// large for the format.
+std::string token(double v) {
+    if (std::isinf(v))
+        return v > 0 ? "1e5120" : "-1e5120";
+    char buf[40];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+        if (std::strtod(buf, nullptr) == v)
+            break;
+    }
+    return buf;
+}
+
+std::vector<std::string> tokensOf(const Rows& a, const Values& b) {
+    std::vector<std::string> t{std::to_string(a.size())};
+    for (const auto& row : a)
+        for (double v : row)
+            t.push_back(token(v));
+    for (double v : b)
+        t.push_back(token(v));
+    return t;
+}
+
+// Everything up to and including the echo of the system as read.
+std::string echo(const Rows& a, const Values& b) {
+    return prompts(static_cast<int>(a.size())) + matrixListing(a) + CrLf + vectorListing(b) + CrLf +
+           CrLf;
+}
+
+void expectReport(const std::string& err, const std::string& faultClass,
+                  const std::string& message) {
+    const std::regex line1("Exception " + faultClass +
+                           " in module gauss(\\.exe)? at [0-9A-F]{8}\\.\r\n");
+    const std::string rest = message + "." + CrLf + CrLf;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(err, m, line1)) << err;
+    EXPECT_EQ(m.position(0), 0);
+    EXPECT_EQ(err.substr(static_cast<std::size_t>(m.length(0))), rest);
+}
+
+TEST(SolverRuns, TranscriptOfOrderTwo) {
+    // The whole dialogue, line by line.
+    auto r = runProgram("2\n13\n1\n7\n1\n14\n8\n0\n");
+    const std::string expected =
+        "Entre com a ordem da matriz A: \r\n"
+        "Entre com A11: \r\n"
+        "Entre com A12: \r\n"
+        "Entre com A21: \r\n"
+        "Entre com A22: \r\n"
+        "Entre com B1: \r\n"
+        "Entre com B2: \r\n"
+        " 1.30000000000000E+0001  1.00000000000000E+0000 \r\n"
+        " 7.00000000000000E+0000  1.00000000000000E+0000 \r\n"
+        "\r\n"
+        " 1.40000000000000E+0001\r\n"
+        " 8.00000000000000E+0000\r\n"
+        "\r\n"
+        "\r\n"
+        " 1.30000000000000E+0001  1.00000000000000E+0000 \r\n"
+        "-4.33680868994202E-0019  4.61538461538462E-0001 \r\n"
+        "\r\n"
+        " 1.40000000000000E+0001\r\n"
+        " 4.61538461538462E-0001\r\n"
+        "\r\n"
+        "X:\r\n"
+        " 1.00000000000000E+0000\r\n"
+        " 1.00000000000000E+0000\r\n";
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exitStatus, 0);
+}
+
+// Where a case leaves the reduced system or the solution open, the values
+// come from the solver run in-process: the run must print what it computes.
+struct Case {
+    const char* name;
+    Rows a;
+    Values b;
+    Rows reducedA;       // empty: as computed
+    Values reducedB;     // empty: as computed
+    Values x;            // printed when there is no zero pivot; empty: as computed
+    const char* verdict; // the verdict line otherwise
+};
+
+struct Solved {
+    Rows reducedA;
+    Values reducedB, x;
+};
+
+Solved solveInProcess(const Rows& a, const Values& b) {
+    static LinearSystem s;
+    s = LinearSystem{};
+    s.n = static_cast<int>(a.size());
+    for (int i = 1; i <= s.n; ++i) {
+        for (int j = 1; j <= s.n; ++j)
+            s.A(i, j) = a[i - 1][j - 1];
+        s.B(i) = b[i - 1];
+    }
+    forwardEliminate(s);
+    Solved out;
+    for (int i = 1; i <= s.n; ++i) {
+        out.reducedA.emplace_back();
+        for (int j = 1; j <= s.n; ++j)
+            out.reducedA.back().push_back(s.A(i, j));
+        out.reducedB.push_back(s.B(i));
+    }
+    backSubstitute(s);
+    for (int i = 1; i <= s.n; ++i)
+        out.x.push_back(s.X(i));
+    return out;
+}
+
+const Case cases[] = {
+    {"order 1", {{4}}, {2}, {{4}}, {2}, {0.5}, nullptr},
+    {"order 1, zero, consistent", {{0}}, {0}, {{0}}, {0}, {}, "Sistema compativel e indeterminado. "},
+    {"order 1, zero, inconsistent", {{0}}, {3}, {{0}}, {3}, {}, "Sistema incompativel."},
+    {"order 1, -0 is a zero pivot", {{-0.0}}, {3}, {{-0.0}}, {3}, {}, "Sistema incompativel."},
+    {"two exchanges in column 1",
+     {{1, 2, 3}, {4, 5, 6}, {7, 8, 10}},
+     {6, 15, 25},
+     {{7, 8, 10}, {0, 0.75, 1.5}, {0, 0, -0.5714285714285714}},
+     {25, 2.25, -0.5714285714285714},
+     {},
+     nullptr},
+    {"exchange in columns 2 and 3 only",
+     {{13, 1, 1}, {5, 9, 8}, {7, 14, 9}},
+     {15, 22, 30},
+     {{13, 1, 1}, {0, 13.461538461538462, 8.461538461538462}, {-0x1p-61, 0, 2.1999999999999997}},
+     {15, 21.923076923076923, 2.1999999999999997},
+     {},
+     nullptr},
+    {"zero column",
+     {{0, 1}, {0, 1}},
+     {1, 1},
+     {{0, 1}, {0, 1}},
+     {1, 1},
+     {},
+     "Sistema compativel e indeterminado. "},
+    {"exchange then solve", {{1, 2}, {3, 4}}, {5, 6}, {{3, 4}, {0, 0.6666666666666666}}, {6, 3}, {-4, 4.5}, nullptr},
+    {"rounding shows in the solution",
+     {{2, 1, -1}, {-3, -1, 2}, {-2, 1, 2}},
+     {8, -11, -3},
+     {{-3, -1, 2}, {0, 1.6666666666666667, 0.6666666666666666}, {0, 0, 0.2}},
+     {-11, 4.333333333333333, -0.1999999999999999},
+     {2.000000000000001, 2.999999999999999, -0.9999999999999994},
+     nullptr},
+    {"dependent rows, consistent", {{1, 1}, {2, 2}}, {2, 4}, {{2, 2}, {0, 0}}, {4, 0}, {}, "Sistema compativel e indeterminado. "},
+    {"dependent rows, inconsistent", {{1, 1}, {2, 2}}, {2, 5}, {{2, 2}, {0, 0}}, {5, -0.5}, {}, "Sistema incompativel."},
+    {"a residue in B", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {6, 15, 24}, {}, {}, {}, "Sistema incompativel."},
+    {"singular in exact arithmetic",
+     {{9, 3, 5}, {1, 4, 1}, {22, 22, 14}},
+     {17, 6, 58},
+     {},
+     {},
+     {-8.659090909090908, -1.2727272727272727, 19.75},
+     nullptr},
+    {"an infinite coefficient of order 1", {{Inf}}, {1}, {{Inf}}, {1}, {0}, nullptr},
+    // Several zero-pivot rows: one row that cannot hold decides.
+    {"two zero rows, the lower inconsistent", {{0, 0}, {0, 0}}, {0, 1}, {{0, 0}, {0, 0}}, {0, 1}, {}, "Sistema incompativel."},
+    {"two zero rows, the upper inconsistent", {{0, 0}, {0, 0}}, {1, 0}, {{0, 0}, {0, 0}}, {1, 0}, {}, "Sistema incompativel."},
+    {"two zero rows, both consistent", {{0, 0}, {0, 0}}, {0, 0}, {{0, 0}, {0, 0}}, {0, 0}, {}, "Sistema compativel e indeterminado. "},
+    {"three zero rows, the middle inconsistent",
+     {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+     {0, 5, 0},
+     {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+     {0, 5, 0},
+     {},
+     "Sistema incompativel."},
+    {"three zero rows, all consistent",
+     {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+     {0, 0, 0},
+     {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+     {0, 0, 0},
+     {},
+     "Sistema compativel e indeterminado. "},
+};
+
+TEST(SolverRuns, ReducedSystemAndOutcomeAsPrinted) {
+    for (const Case& c : cases) {
+        auto r = runProgram(input(tokensOf(c.a, c.b)) + "0\n");
+        EXPECT_EQ(r.exitStatus, 0) << c.name;
+        EXPECT_EQ(r.err, "") << c.name;
+        const std::string head = echo(c.a, c.b);
+        ASSERT_EQ(r.out.substr(0, head.size()), head) << c.name;
+        std::string rest = r.out.substr(head.size());
+        const Solved solved = solveInProcess(c.a, c.b);
+        const Rows& reducedA = c.reducedA.empty() ? solved.reducedA : c.reducedA;
+        const Values& reducedB = c.reducedB.empty() ? solved.reducedB : c.reducedB;
+        const Values& x = c.x.empty() ? solved.x : c.x;
+        const std::string reduced = matrixListing(reducedA) + CrLf + vectorListing(reducedB);
+        ASSERT_EQ(rest.substr(0, reduced.size()), reduced) << c.name;
+        rest = rest.substr(reduced.size());
+        const std::string outcome =
+            c.verdict != nullptr ? std::string(c.verdict) + CrLf : CrLf + "X:" + CrLf + vectorListing(x);
+        EXPECT_EQ(rest, outcome) << c.name;
+    }
+}
+
+TEST(SolverRuns, ArithmeticFaultsEndTheRunWithTheReport) {
+    const struct {
+        const char* name;
+        Rows a;
+        Values b;
+        bool reducedListed;  // the fault comes after elimination
+        const char* faultClass;
+        const char* message;
+    } faults[] = {
+        {"overflow in elimination", {{1, -1e308}, {1, 1e308}}, {0, 0}, false, "EOverflow",
+         "Floating point overflow"},
+        {"overflow storing the solution", {{1e-310}}, {1}, true, "EOverflow", "Floating point overflow"},
+        {"infinite pivot", {{Inf, 1}, {1, 1}}, {1, 1}, false, "EInvalidOp",
+         "Invalid floating point operation"},
+        {"infinity meets -0 in back substitution", {{1, Inf}, {1, 1}}, {1, 1}, true, "EInvalidOp",
+         "Invalid floating point operation"},
+    };
+    for (const auto& f : faults) {
+        auto r = runProgram(input(tokensOf(f.a, f.b)) + "0\n");
+        EXPECT_EQ(r.exitStatus, 1) << f.name;
+        expectReport(r.err, f.faultClass, f.message);
+        const std::string head = echo(f.a, f.b);
+        ASSERT_EQ(r.out.substr(0, head.size()), head) << f.name;
+        const int n = static_cast<int>(f.a.size());
+        // After the echo: either nothing, or the reduced system and nothing else.
+        std::string rest = r.out.substr(head.size());
+        std::size_t lines = 0;
+        for (std::size_t p = rest.find(CrLf); p != std::string::npos; p = rest.find(CrLf, p + 2))
+            ++lines;
+        EXPECT_EQ(lines, f.reducedListed ? static_cast<std::size_t>(2 * n + 1) : 0u) << f.name;
+    }
+    // A = (1, inf / 1, 1): elimination leaves -inf in A[2][2] without a fault.
+    auto r = runProgram("2\n1\n1e5120\n1\n1\n1\n1\n");
+    const std::string reduced = matrixListing({{1, Inf}, {1, -Inf}});
+    EXPECT_NE(r.out.find(reduced), std::string::npos) << r.out;
+}
+
+TEST(SolverRuns, OrderFiftyRunsToTheEnd) {
+    Rows a(50, Values(50));
+    Values b(50);
+    std::uint64_t state = 77;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(static_cast<std::int64_t>(state >> 40) % 2001 - 1000) / 8;
+    };
+    for (auto& row : a)
+        for (double& v : row)
+            v = next();
+    for (double& v : b)
+        v = next();
+    auto r = runProgram(input(tokensOf(a, b)) + "0\n");
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.err, "");
+    const std::string head = echo(a, b);
+    ASSERT_EQ(r.out.substr(0, head.size()), head);
+    // Reduced matrix, empty line, reduced B, then empty line, "X:" and 50 entries.
+    std::size_t lines = 0;
+    for (std::size_t p = r.out.find(CrLf, head.size()); p != std::string::npos;
+         p = r.out.find(CrLf, p + 2))
+        ++lines;
+    EXPECT_EQ(lines, 50u + 1 + 50 + 1 + 1 + 50);
+    EXPECT_NE(r.out.find(CrLf + "X:" + CrLf), std::string::npos);
+}
+
+} // namespace
+} // namespace gauss

@@ -1,10 +1,113 @@
+// The 23-character real text form. The digits come from an 18-digit decimal
+// expansion computed step by step in the extended arithmetic, then rounded
+// half up on the digit string. Each step is part of the visible result (ties
+// go up, a scaled value from 10 up to 16 shows its leading 15 of 16 rounded
+// digits), so none of them may be replaced by a correctly rounded conversion.
 #include "textio/real_text.h"
+
+#include "textio/number_input.h"
 
 namespace gauss {
 
-std::int32_t formatReal(Extended, char* out) {
-    for (int i = 0; i < RealFieldWidth; ++i)
+namespace {
+
+// The 15 digits: the field width less sign, point, "E", exponent sign and
+// four exponent digits.
+constexpr int ShownDigits = RealFieldWidth - 8;
+static_assert(ShownDigits == 15);
+
+constexpr std::uint64_t TenToThe14 = 100'000'000'000'000ULL;
+constexpr std::uint64_t TenToThe15 = 1'000'000'000'000'000ULL;
+
+// "00" to "99", so that the digits go out two at a time.
+constexpr char DigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline void putPair(char* out, unsigned v) {
+    out[0] = DigitPairs[2 * v];
+    out[1] = DigitPairs[2 * v + 1];
+}
+
+// Writes text right-aligned in the field, blanks in front.
+void putSpecial(char* out, const char* text, int length) {
+    const int blanks = RealFieldWidth - length;
+    for (int i = 0; i < blanks; ++i)
         out[i] = ' ';
+    for (int i = 0; i < length; ++i)
+        out[blanks + i] = text[i];
+}
+
+} // namespace
+
+std::int32_t formatReal(Extended value, char* out) {
+    if (!isFinite(value)) {
+        if (isInf(value))
+            putSpecial(out, signBit(value) ? "-Inf" : "+Inf", 4);
+        else
+            putSpecial(out, "Nan", 3);
+        return RealFieldWidth;
+    }
+
+    // The steps below are carried out in the flags forms: for a finite value
+    // none of them can fault (the scales stay far inside the tables' range
+    // and the last product is below 1.6e18), so the flags are never looked at.
+    ArithFlags flags = 0;
+    Extended a = magnitude(value);
+    std::int32_t K = 0;
+    std::uint64_t N = 0;
+    // A zero significand is zero whatever the exponent field says.
+    if (a.significand != 0) {
+        // Scale into 1 <= a < 16 by powers of ten. k = floor(e * log10(2)),
+        // with log10(2) taken as 19728 / 65536; the shift of the (possibly
+        // negative) product rounds toward minus infinity. |e| <= 16445, so the
+        // product fits easily and |k| stays below 4952.
+        for (;;) {
+            const std::int32_t e = exponentOf(a);
+            const std::int32_t k = (e * 19728) >> 16;
+            if (k == 0)
+                break;
+            K += k;
+            a = scaleByPowerOfTen(a, -k, flags);
+        }
+        // 1 <= a < 16, so 10^17 <= N <= 1.6e18: well inside 64 bits.
+        N = static_cast<std::uint64_t>(roundToInt64(mul(a, smallPowersOfTen[17], flags), flags));
+    }
+
+    // N read as the 19-digit string D[0..18]; rounding half up at D[16] and
+    // dropping D[16..18] leaves the 16 digits D[0..15] as Q.
+    std::uint64_t Q = (N + 500) / 1000;
+    std::int32_t exponent = K;
+    if (Q >= TenToThe15) {
+        // D[0] is 1: show D[0..14], one decimal place further up.
+        Q /= 10;
+        exponent += 1;
+    }
+
+    out[0] = signBit(value) ? '-' : ' ';
+    const unsigned lead = static_cast<unsigned>(Q / TenToThe14);
+    std::uint64_t rest = Q % TenToThe14;  // the 14 digits after the point
+    out[1] = static_cast<char>('0' + lead);
+    out[2] = '.';
+    // 14 digits as 10^14 = 10^8 * 10^6: two 32-bit parts, each in pairs.
+    unsigned high = static_cast<unsigned>(rest / 100'000'000ULL);  // 6 digits
+    unsigned low = static_cast<unsigned>(rest % 100'000'000ULL);   // 8 digits
+    for (int i = 6; i >= 0; i -= 2) {
+        putPair(out + 9 + i, low % 100);
+        low /= 100;
+    }
+    for (int i = 4; i >= 0; i -= 2) {
+        putPair(out + 3 + i, high % 100);
+        high /= 100;
+    }
+    out[17] = 'E';
+    out[18] = exponent < 0 ? '-' : '+';
+    // |exponent| <= 4952 for any extended value, so four digits always hold it.
+    const unsigned magnitudeOfExponent =
+        static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+    putPair(out + 19, magnitudeOfExponent / 100);
+    putPair(out + 21, magnitudeOfExponent % 100);
     return RealFieldWidth;
 }
 

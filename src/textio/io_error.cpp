@@ -2,6 +2,6 @@
 
 namespace gauss {
 
-thread_local std::int32_t pendingIoError = 0;
+thread_local constinit std::int32_t pendingIoError = 0;
 
 } // namespace gauss

@@ -7,7 +7,7 @@
 
 namespace gauss {
 
-extern thread_local std::int32_t pendingIoError;
+extern thread_local constinit std::int32_t pendingIoError;
 
 // Codes the console streams store themselves (others are the system's own).
 inline constexpr std::int32_t IoInputNotOpen = 104;

@@ -3,11 +3,11 @@
 // runs that end in a report.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "support/fake_platform.h"
 #include "support/in_process_run.h"
+#include "support/report_text.h"
 
 namespace gauss {
 namespace {
@@ -22,14 +22,13 @@ std::string promptsOfOrder2() {
                          "Entre com A22: \r\nEntre com B1: \r\nEntre com B2: \r\n";
 }
 
-// The report's text with the offset's eight hex digits checked and masked.
+// The report with its offset checked for form and masked.
 std::string maskedReport(const std::string& err) {
-    static const std::regex offset(" at [0-9A-F]{8}\\.\r\n");
-    std::smatch m;
-    if (!std::regex_search(err, m, offset))
-        return "no offset in: " + err;
-    return std::regex_replace(err, offset, " at XXXXXXXX.\r\n",
-                              std::regex_constants::format_first_only);
+    const testing::ReportParts parts = testing::parseReport(err);
+    if (!parts.wellFormed)
+        return "not a report: " + err;
+    return "Exception " + parts.faultClass + " in module " + parts.module +
+           " at XXXXXXXX.\r\n" + parts.message + "\r\n\r\n";
 }
 
 std::string report(const std::string& faultClass, const std::string& message) {

@@ -6,10 +6,10 @@
 // these tests hold the driver's lines and their order, not the numbers.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "support/report_text.h"
 #include "support/run_program.h"
 
 namespace gauss {
@@ -71,13 +71,11 @@ std::string baseName(const std::string& path) {
 // The three lines of the report, the offset checked for its form only.
 void expectReport(const std::string& err, const std::string& faultClass,
                   const std::string& message) {
-    static const std::regex form("Exception (\\w+) in module (.+) at ([0-9A-F]{8})\\.\r\n"
-                                 "(.*)\r\n\r\n");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(err, m, form)) << ::testing::PrintToString(err);
-    EXPECT_EQ(m[1], faultClass);
-    EXPECT_EQ(m[2], baseName(testing::programUnderTest()));
-    EXPECT_EQ(m[4], message + ".");
+    const testing::ReportParts parts = testing::parseReport(err);
+    ASSERT_TRUE(parts.wellFormed) << ::testing::PrintToString(err);
+    EXPECT_EQ(parts.faultClass, faultClass);
+    EXPECT_EQ(parts.module, baseName(testing::programUnderTest()));
+    EXPECT_EQ(parts.message, message + ".");
 }
 
 void expectNormalEnd(const RunResult& r) {

@@ -37,10 +37,19 @@ struct Terminal {
     pid_t pid = -1;
     std::string seen;  // everything read from the terminal so far
 
-    // Reads until seen ends with text; false on a timeout or end of output.
+    std::size_t looked = 0;  // where the next expected text may begin
+
+    // Reads until text has appeared after what was found before; false on a
+    // timeout or at the end of the program's output.
+    // An empty text waits for the end of the output instead.
     bool waitFor(const std::string& text) {
         const long long deadline = nowMilliseconds() + WaitLimitMilliseconds;
-        while (seen.size() < text.size() || seen.compare(seen.size() - text.size(), text.size(), text) != 0) {
+        for (;;) {
+            const std::size_t found = text.empty() ? std::string::npos : seen.find(text, looked);
+            if (found != std::string::npos) {
+                looked = found + text.size();
+                return true;
+            }
             const long long left = deadline - nowMilliseconds();
             if (left <= 0)
                 return false;
@@ -57,9 +66,8 @@ struct Terminal {
             if (n > 0)
                 seen.append(buffer, static_cast<std::size_t>(n));
             else if (n == 0 || errno != EINTR)
-                return false;  // EIO: the program has closed the terminal
+                return text.empty();  // EIO: the program has closed the terminal
         }
-        return true;
     }
     void type(const std::string& answer) {
         ASSERT_EQ(write(master, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
@@ -67,7 +75,7 @@ struct Terminal {
     // Everything up to the program's end, then its exit status; -1 when it
     // had to be stopped.
     int finish() {
-        waitFor(std::string(1, '\0'));  // never comes: reads until EIO
+        waitFor("");
         int status = 0;
         pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == 0) {

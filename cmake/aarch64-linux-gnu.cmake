@@ -15,9 +15,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# This compiler (GCC 12) inlines std::string concatenation at -O3 into memcpy
-# calls that -Wrestrict wrongly reports as overlapping (GCC bug 105651); it
-# stays a warning here instead of failing the build.
-set(CMAKE_CXX_FLAGS_INIT "-Wno-error=restrict")
-
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)

@@ -97,18 +97,7 @@ struct Terminal {
 };
 
 TEST(TerminalRun, EveryPromptIsOnTheTerminalBeforeItsAnswerIsRead) {
-    std::vector<std::string> words;
-    if (const char* prefix = std::getenv("GAUSS_EMULATOR"))
-        for (const char* p = prefix; *p != '\0';) {
-            while (*p == ' ')
-                ++p;
-            const char* start = p;
-            while (*p != '\0' && *p != ' ')
-                ++p;
-            if (p != start)
-                words.emplace_back(start, p);
-        }
-    words.push_back(testing::programUnderTest());
+    std::vector<std::string> words = testing::commandLine();
     std::vector<char*> argv;
     for (std::string& w : words)
         argv.push_back(w.data());
@@ -125,7 +114,7 @@ TEST(TerminalRun, EveryPromptIsOnTheTerminalBeforeItsAnswerIsRead) {
         cfmakeraw(&mode);
         tcsetattr(0, TCSANOW, &mode);
         signal(SIGPIPE, SIG_DFL);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
 

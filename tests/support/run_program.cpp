@@ -76,11 +76,25 @@ void closeIfOpen(int& fd) {
         _exit(126);
     for (int fd = 3; fd < 1024; ++fd)
         ::close(fd);
-    execv(argv[0], argv);
+    execvp(argv[0], argv);
     _exit(127);
 }
 
 } // namespace
+
+std::vector<std::string> commandLine(const RunSetup& setup) {
+    std::vector<std::string> words;
+    if (setup.useEmulator) {
+        const char* emulator = std::getenv("GAUSS_EMULATOR");
+#ifdef GAUSS_DEFAULT_EMULATOR
+        if (emulator == nullptr)
+            emulator = GAUSS_DEFAULT_EMULATOR;
+#endif
+        words = splitOnBlanks(emulator);
+    }
+    words.push_back(setup.program.empty() ? programUnderTest() : setup.program);
+    return words;
+}
 
 std::string programUnderTest() {
     const char* fromEnv = std::getenv("GAUSS_PROGRAM");
@@ -92,10 +106,7 @@ RunResult runProgram(std::string_view input, const RunSetup& setup) {
     // as an error here, not end the test process.
     signal(SIGPIPE, SIG_IGN);
 
-    std::vector<std::string> words;
-    if (setup.useEmulator)
-        words = splitOnBlanks(std::getenv("GAUSS_EMULATOR"));
-    words.push_back(setup.program.empty() ? programUnderTest() : setup.program);
+    std::vector<std::string> words = commandLine(setup);
     std::vector<char*> argv;
     for (std::string& w : words)
         argv.push_back(w.data());

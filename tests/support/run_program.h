@@ -2,11 +2,13 @@
 // collects what it wrote. The program is GAUSS_PROGRAM from the environment,
 // else the path CMake compiled in; GAUSS_EMULATOR (split on blanks, e.g.
 // "qemu-aarch64" or "wine") is put in front of it when set, so the same
-// tests can run a cross-built program. No shell is involved.
+// tests can run a cross-built program; a cross build puts its own emulator
+// there by default. No shell is involved.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gauss::testing {
 
@@ -39,6 +41,12 @@ struct RunResult {
 
 // The program under test: GAUSS_PROGRAM, else the compiled-in path.
 std::string programUnderTest();
+
+// The words of the command that starts the program: the emulator's (when
+// setup.useEmulator) and then the program's path. The emulator is
+// GAUSS_EMULATOR when that is set, else the one a cross build runs its
+// tests with, else none.
+std::vector<std::string> commandLine(const RunSetup& setup = {});
 
 RunResult runProgram(std::string_view input, const RunSetup& setup = {});
 

@@ -295,7 +295,7 @@ TEST(SolverRuns, ArithmeticFaultsEndTheRunWithTheReport) {
     }
     // A = (1, inf / 1, 1): elimination leaves -inf in A[2][2] without a fault.
     auto r = runProgram("2\n1\n1e5120\n1\n1\n1\n1\n");
-    const std::string reduced = matrixListing({{1, Inf}, {1, -Inf}});
+    const std::string reduced = matrixListing({{1, Inf}, {0, -Inf}});
     EXPECT_NE(r.out.find(reduced), std::string::npos) << r.out;
 }
 

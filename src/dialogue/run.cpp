@@ -30,12 +30,13 @@ void line(ConsoleWriter& w, const char16_t* text) {
 
 // An order the store cannot hold ends the run: above MaxOrder it does not
 // fit, and below 1 there is no system to solve (end of input yields 0).
+[[noreturn]]
 #if defined(__GNUC__)
 __attribute__((noinline, cold))
 #elif defined(_MSC_VER)
 __declspec(noinline)
 #endif
-[[noreturn]] void refuseOrder(std::int32_t n) {
+void refuseOrder(std::int32_t n) {
     Fault fault{};
     fault.faultClass = &ERangeError;
 #if defined(_MSC_VER) && !defined(__clang__)

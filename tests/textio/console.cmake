@@ -8,3 +8,8 @@ gauss_test(console_writer_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_writer_
            LIBS gauss_platform_fake gauss_textio)
 gauss_test(console_reader_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_reader_test.cpp
            LIBS gauss_platform_fake gauss_textio)
+
+if(UNIX)
+  gauss_test(posix_platform_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/posix_platform_test.cpp
+             LIBS gauss_platform_native)
+endif()

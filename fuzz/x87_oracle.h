@@ -1,0 +1,297 @@
+// The fuzz targets' references: the number tokens, the reader's byte rules
+// and the real text form, each carried out step by step on the x87 (80-bit
+// long double, every operation rounded by the hardware to a 64-bit
+// significand) or in plain integers, written apart from the program's own
+// code so that the two do not share a mistake.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "support/x87.h"
+
+#if !GAUSS_HAVE_X87
+#error "the fuzz targets compare against the x87 80-bit long double"
+#endif
+
+namespace gauss::oracle {
+
+// Powers of ten from the C library's correctly rounded conversion of
+// "1e<k>": the nearest 64-bit-significand values, as the program's tables.
+struct Powers {
+    long double small[32];
+    long double medium[16];
+    long double large[10];
+};
+
+inline const Powers& powers() {
+    static const Powers table = [] {
+        Powers p{};
+        auto power = [](int k) {
+            const std::string text = "1e" + std::to_string(k);
+            return std::strtold(text.c_str(), nullptr);
+        };
+        for (int i = 0; i < 32; ++i)
+            p.small[i] = power(i);
+        for (int j = 0; j < 16; ++j)
+            p.medium[j] = power(32 * j);
+        for (int j = 0; j < 10; ++j)
+            p.large[j] = power(512 * j);
+        return p;
+    }();
+    return table;
+}
+
+// value * 10^scale in the table steps; faults gathered into flags.
+inline long double scale(long double v, long long scaleBy, unsigned& flags) {
+    if (scaleBy == 0)
+        return v;
+    if (scaleBy >= 5120)
+        return HUGE_VALL;
+    if (scaleBy <= -5120)
+        return 0.0L;
+    const Powers& p = powers();
+    const bool up = scaleBy > 0;
+    const long long m = up ? scaleBy : -scaleBy;
+    auto step = [&](long double power) {
+        unsigned g = 0;
+        v = up ? x87::mul(v, power, g) : x87::div(v, power, g);
+        flags |= g;
+    };
+    step(p.small[m % 32]);
+    if ((m / 32) % 16 != 0)
+        step(p.medium[(m / 32) % 16]);
+    if (m / 512 != 0)
+        step(p.large[m / 512]);
+    return v;
+}
+
+struct RealToken {
+    bool converted = false;
+    long double value = 0;  // on failure: the digits so far, unscaled, unsigned
+    unsigned flags = 0;     // faults of the steps
+};
+
+// The real token as a small state machine.
+inline RealToken parseReal(const std::uint8_t* t, std::size_t length) {
+    enum State { Start, Sign, Mantissa, ExponentMark, ExponentSign, ExponentDigits };
+    RealToken r;
+    long double v = 0.0L;
+    bool negative = false, exponentNegative = false, seenPeriod = false;
+    long long fraction = 0, exponent = 0;  // the exponent saturates far past any scale that matters
+    State s = Start;
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned char c = t[i];
+        const bool digit = c >= '0' && c <= '9';
+        switch (s) {
+        case Start:
+            if (c == '+' || c == '-') {
+                negative = c == '-';
+                s = Sign;
+                continue;
+            }
+            [[fallthrough]];
+        case Sign:
+        case Mantissa:
+            if (digit) {
+                unsigned g = 0;
+                v = x87::mul(v, 10.0L, g);
+                r.flags |= g;
+                v = x87::add(v, static_cast<long double>(c - '0'), g);
+                r.flags |= g;
+                if (seenPeriod)
+                    ++fraction;
+                s = Mantissa;
+            } else if (c == '.' && !seenPeriod) {
+                seenPeriod = true;
+                s = Mantissa;
+            } else if (c == 'e' || c == 'E') {
+                s = ExponentMark;
+            } else {
+                r.value = v;
+                return r;
+            }
+            break;
+        case ExponentMark:
+            if (c == '+' || c == '-') {
+                exponentNegative = c == '-';
+                s = ExponentSign;
+                break;
+            }
+            [[fallthrough]];
+        case ExponentSign:
+        case ExponentDigits:
+            if (!digit) {
+                r.value = v;
+                return r;
+            }
+            exponent = exponent * 10 + (c - '0');
+            if (exponent > 1'000'000'000'000LL)
+                exponent = 1'000'000'000'000LL;
+            s = ExponentDigits;
+            break;
+        }
+    }
+    if (s == Start || s == Sign || s == ExponentMark || s == ExponentSign) {
+        r.value = v;
+        return r;
+    }
+    v = scale(v, (exponentNegative ? -exponent : exponent) - fraction, r.flags);
+    r.converted = true;
+    r.value = negative ? -v : v;
+    return r;
+}
+
+// The integer token: decimal, or hexadecimal after "$", "x", "X", "0x" or
+// "0X"; exact values in 64 bits, then the range of the form.
+inline bool parseInteger(const std::uint8_t* t, std::size_t length, std::int32_t& value) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < length && (t[i] == '+' || t[i] == '-')) {
+        negative = t[i] == '-';
+        ++i;
+    }
+    if (i == length)
+        return false;
+    auto hexDigit = [](std::uint8_t c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    std::size_t hexStart = 0;
+    if (t[i] == '$' || t[i] == 'x' || t[i] == 'X')
+        hexStart = i + 1;
+    else if (t[i] == '0' && i + 1 < length && (t[i + 1] == 'x' || t[i + 1] == 'X'))
+        hexStart = i + 2;
+    std::uint64_t v = 0;
+    if (hexStart != 0) {
+        if (hexStart == length)
+            return false;
+        for (std::size_t k = hexStart; k < length; ++k) {
+            const int d = hexDigit(t[k]);
+            if (d < 0)
+                return false;
+            v = v * 16 + static_cast<std::uint64_t>(d);
+            if (v >= (1ULL << 32))
+                return false;
+        }
+        std::uint32_t bits = static_cast<std::uint32_t>(v);
+        if (negative)
+            bits = 0u - bits;
+        std::memcpy(&value, &bits, 4);
+        return true;
+    }
+    for (std::size_t k = i; k < length; ++k) {
+        if (t[k] < '0' || t[k] > '9')
+            return false;
+        v = v * 10 + (t[k] - '0');
+        if (v > (1ULL << 31))
+            return false;
+    }
+    if (v > (negative ? (1ULL << 31) : (1ULL << 31) - 1))
+        return false;
+    value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(v))
+                     : static_cast<std::int32_t>(v);
+    return true;
+}
+
+// The reader's byte rules over a whole input string: 26 ends the input for
+// good, bytes up to 32 (but 26) are blanks, a token is a run of other bytes
+// cut at its limit, and a line ends at LF (a CR only before LF).
+struct Reader {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t pos = 0;
+    bool ended = false;
+
+    bool next(std::uint8_t& b) {
+        if (ended || pos == size || data[pos] == 26) {
+            ended = true;
+            return false;
+        }
+        b = data[pos++];
+        return true;
+    }
+    static bool blank(std::uint8_t b) { return b <= 32 && b != 26; }
+
+    // Skips blanks; false at end of input, else the token (at most limit bytes).
+    bool token(std::uint8_t* out, std::size_t limit, std::size_t& length) {
+        std::uint8_t b;
+        for (;;) {
+            if (!next(b))
+                return false;
+            if (!blank(b))
+                break;
+        }
+        length = 0;
+        out[length++] = b;
+        while (length < limit && next(b)) {
+            if (blank(b)) {
+                --pos;
+                break;
+            }
+            out[length++] = b;
+        }
+        return true;
+    }
+    void discardLine() {
+        std::uint8_t b;
+        for (;;) {
+            if (!next(b) || b == 10)
+                return;
+            if (b == 13) {
+                if (!next(b) || b == 10)
+                    return;
+                --pos;
+            }
+        }
+    }
+};
+
+// The real text form, step by step: the scaling loop on the power-of-two
+// exponent, N = a * 10^17 rounded to an integer, half-up rounding of the
+// 19-digit string at its 16th digit, then 15 digits and the exponent.
+inline std::string formatReal(long double value) {
+    const bool negative = std::signbit(value);
+    if (std::isinf(value))
+        return std::string(19, ' ') + (negative ? "-Inf" : "+Inf");
+    if (std::isnan(value))
+        return std::string(20, ' ') + "Nan";
+    long double a = std::fabs(value);
+    long long K = 0;
+    unsigned flags = 0;
+    while (a != 0.0L) {
+        const long long e = std::ilogb(a);
+        long long product = e * 19728;
+        // Floor division by 65536, also for negative products.
+        long long k = product >= 0 ? product / 65536 : -((-product + 65535) / 65536);
+        if (k == 0)
+            break;
+        K += k;
+        a = scale(a, -k, flags);
+    }
+    unsigned g = 0;
+    const long double scaled = x87::mul(a, powers().small[17], g);
+    const unsigned long long N = static_cast<unsigned long long>(std::llrint(scaled));
+    unsigned long long rounded = (N + 500) / 1000;  // D[0..15] as one number
+    long long exponent = K;
+    if (rounded >= 1'000'000'000'000'000ULL) {  // D[0] is 1
+        rounded /= 10;
+        exponent = K + 1;
+    }
+    char text[32];
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%015llu", rounded);
+    std::snprintf(text, sizeof text, "%c%c.%.14sE%c%04lld", negative ? '-' : ' ', digits[0],
+                  digits + 1, exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+    return text;
+}
+
+} // namespace gauss::oracle

@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "arith/extended.h"
+#include "support/report_text.h"
+#include "support/report_text.h"
 #include "support/run_program.h"
 #include "solver/linear_system.h"
 #include "textio/real_text.h"
@@ -95,13 +96,11 @@ std::string echo(const Rows& a, const Values& b) {
 
 void expectReport(const std::string& err, const std::string& faultClass,
                   const std::string& message) {
-    const std::regex line1("Exception " + faultClass +
-                           " in module gauss(\\.exe)? at [0-9A-F]{8}\\.\r\n");
-    const std::string rest = message + "." + CrLf + CrLf;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(err, m, line1)) << err;
-    EXPECT_EQ(m.position(0), 0);
-    EXPECT_EQ(err.substr(static_cast<std::size_t>(m.length(0))), rest);
+    const testing::ReportParts report = testing::parseReport(err);
+    ASSERT_TRUE(report.wellFormed) << err;
+    EXPECT_EQ(report.faultClass, faultClass);
+    EXPECT_TRUE(report.module == "gauss" || report.module == "gauss.exe") << report.module;
+    EXPECT_EQ(report.message, message + ".");
 }
 
 TEST(SolverRuns, TranscriptOfOrderTwo) {

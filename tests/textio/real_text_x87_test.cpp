@@ -133,10 +133,10 @@ Text oracleText(long double value, Trace& trace) {
         D[0] = 1;
         N -= 1'000'000'000'000'000'000LL;
     }
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%018lld", N);
-    for (int i = 0; i < 18; ++i)
-        D[i + 1] = digits[i] - '0';
+    for (int i = 18; i >= 1; --i) {
+        D[i] = static_cast<int>(N % 10);
+        N /= 10;
+    }
     trace.scaledAboveTen = D[0] == 1;
     trace.tail = D[16] * 100 + D[17] * 10 + D[18];
 
@@ -154,16 +154,27 @@ Text oracleText(long double value, Trace& trace) {
         first = 0;
         exponent = K + 1;
     }
-    char t[64];
-    std::snprintf(t, sizeof t, "%c%d.%d%d%d%d%d%d%d%d%d%d%d%d%d%dE%c%04d",
-                  std::signbit(value) ? '-' : ' ', D[first], D[first + 1], D[first + 2],
-                  D[first + 3], D[first + 4], D[first + 5], D[first + 6], D[first + 7],
-                  D[first + 8], D[first + 9], D[first + 10], D[first + 11], D[first + 12],
-                  D[first + 13], D[first + 14], exponent < 0 ? '-' : '+', std::abs(exponent));
-    if (std::strlen(t) != RealFieldWidth || D[0] > 1)
+    if (D[0] > 1) {
         std::memset(out.data(), '?', out.size());  // cannot match any text of the program
-    else
-        std::memcpy(out.data(), t, out.size());
+        return out;
+    }
+    const int magnitude = std::abs(exponent);
+    if (magnitude > 9999) {
+        std::memset(out.data(), '?', out.size());
+        return out;
+    }
+    char* t = out.data();
+    t[0] = std::signbit(value) ? '-' : ' ';
+    t[1] = static_cast<char>('0' + D[first]);
+    t[2] = '.';
+    for (int i = 1; i < 15; ++i)
+        t[2 + i] = static_cast<char>('0' + D[first + i]);
+    t[17] = 'E';
+    t[18] = exponent < 0 ? '-' : '+';
+    t[19] = static_cast<char>('0' + magnitude / 1000);
+    t[20] = static_cast<char>('0' + magnitude / 100 % 10);
+    t[21] = static_cast<char>('0' + magnitude / 10 % 10);
+    t[22] = static_cast<char>('0' + magnitude % 10);
     return out;
 }
 
@@ -212,18 +223,20 @@ double neighbour(double x, std::int64_t steps) {
 
 double withRandomSign(Random& r, double x) { return r.below(2) ? -x : x; }
 
-// A decimal of `count` random digits (no leading zero) as text.
-std::string randomDigits(Random& r, int count) {
-    std::string s;
-    s += static_cast<char>('1' + r.below(9));
-    for (int i = 1; i < count; ++i)
-        s += static_cast<char>('0' + r.below(10));
-    return s;
+// About digits * 10^q as a double: the integer (below 2^64, so exact in
+// long double) scaled on the x87, then stored. Not always the nearest double,
+// so the cases take neighbours around it. No C library conversion runs per
+// case: some serialize their threads on a lock.
+double scaledDecimal(std::uint64_t digits, int q) {
+    return static_cast<double>(oracleScale(static_cast<long double>(digits), q));
 }
 
-double parsed(const std::string& digits, long long exponent) {
-    std::string t = digits + "e" + std::to_string(exponent);
-    return std::strtod(t.c_str(), nullptr);
+// `count` random digits, the first not zero.
+std::uint64_t randomDigits(Random& r, int count) {
+    std::uint64_t d = 1 + r.below(9);
+    for (int i = 1; i < count; ++i)
+        d = d * 10 + r.below(10);
+    return d;
 }
 
 // The binary exponents E whose doubles can end the scaling loop with a from
@@ -237,8 +250,8 @@ const std::vector<AboveTenBand>& aboveTenBands() {
         std::vector<AboveTenBand> v;
         for (int E = -1074; E <= 1023; ++E) {
             int k = floorDivide(E * 19728, 65536);
-            long double lo = std::max(std::ldexp(1.0L, E), 10.0L * std::pow(10.0L, k));
-            long double hi = std::min(std::ldexp(1.0L, E + 1), 16.0L * std::pow(10.0L, k));
+            long double lo = std::max(std::ldexp(1.0L, E), oracleScale(10.0L, k));
+            long double hi = std::min(std::ldexp(1.0L, E + 1), oracleScale(16.0L, k));
             if (lo < hi)
                 v.push_back({E, lo, hi});
         }
@@ -257,20 +270,16 @@ double caseValue(std::uint64_t i) {
     case 5: case 6:  // subnormals
         return withRandomSign(r, fromBits(r.next() & ((1ULL << 52) - 1)));
     case 7: case 8: {  // d * 10^p and its neighbours, over the whole range
-        double x = parsed(std::string(1, static_cast<char>('1' + r.below(9))), r.between(-324, 308));
+        double x = scaledDecimal(randomDigits(r, 1), static_cast<int>(r.between(-324, 308)));
         return withRandomSign(r, neighbour(x, r.between(-4, 4)));
     }
     case 9: case 10: case 11: {
-        // Near a 16-digit tie: the nearest double to P5 * 10^q or to a 20-digit
-        // decimal reading ...4999 or ...5000 from the 16th digit, and its
-        // neighbours. The 18-digit expansions of these end near 500.
-        std::string d = randomDigits(r, 15);
-        switch (r.below(3)) {
-        case 0: d += "5"; break;
-        case 1: d += "4999" + std::to_string(r.below(10)); break;
-        default: d += "5000" + std::to_string(r.below(10)); break;
-        }
-        double x = parsed(d, r.between(-339, 293));
+        // Near a 16-digit tie: about a 19-digit decimal reading 4999, 5000 or
+        // 5001 from the 16th digit, and its neighbours. The 18-digit
+        // expansions of these end near 500.
+        static constexpr std::uint64_t tails[] = {4999, 5000, 5001};
+        const std::uint64_t d = randomDigits(r, 15) * 10000 + tails[r.below(3)];
+        double x = scaledDecimal(d, static_cast<int>(r.between(-342, 290)));
         return withRandomSign(r, neighbour(x, r.between(-2, 2)));
     }
     case 12: case 13: {
@@ -294,7 +303,7 @@ double caseValue(std::uint64_t i) {
             std::uint64_t t = 1'000'000'000'000'000ULL + r.below(8'007'199'254'740'992ULL);
             return withRandomSign(r, static_cast<double>(t / 10 * 10 + 5));
         }
-        return withRandomSign(r, std::ldexp(static_cast<double>(T / p5), -static_cast<int>(m)));
+        return withRandomSign(r, static_cast<double>(T / p5) / static_cast<double>(1ULL << m));
     }
     case 14: case 15: case 16: case 17: {  // scaled value from 10 up to 16
         const auto& bands = aboveTenBands();
@@ -315,7 +324,8 @@ struct Tally {
     std::vector<std::string> firstMismatches;
 };
 
-void compare(const Extended& x, long double oracleValue, const std::string& label, Tally& t) {
+template <class Label>
+void compare(const Extended& x, long double oracleValue, Label label, Tally& t) {
     Trace trace;
     const Text expected = oracleText(oracleValue, trace);
     const Text got = programText(x);
@@ -326,7 +336,7 @@ void compare(const Extended& x, long double oracleValue, const std::string& labe
     if (expected != got) {
         ++t.mismatches;
         if (t.firstMismatches.size() < 20)
-            t.firstMismatches.push_back(label + " " + hex(x) + ": oracle \"" +
+            t.firstMismatches.push_back(label() + " " + hex(x) + ": oracle \"" +
                                         std::string(expected.data(), expected.size()) +
                                         "\" program \"" + std::string(got.data(), got.size()) +
                                         "\"");
@@ -362,8 +372,8 @@ TEST(RealTextX87, GeneratedDoublesMatchTheHardwareSteps) {
             Tally& tally = tallies[t];
             for (std::uint64_t i = t; i < total; i += threads) {
                 const double v = caseValue(i);
-                compare(extendDouble(v), static_cast<long double>(v), "case " + std::to_string(i),
-                        tally);
+                compare(extendDouble(v), static_cast<long double>(v),
+                        [i] { return "case " + std::to_string(i); }, tally);
             }
         });
     }
@@ -386,7 +396,8 @@ TEST(RealTextX87, GeneratedDoublesMatchTheHardwareSteps) {
     EXPECT_EQ(sum.cases, total);
     // The generators must reach the cases they aim at, not only pass them by.
     EXPECT_GE(sum.aboveTen, total / 10);
-    EXPECT_GE(sum.tail499 + sum.tail500, total / 2000);
+    EXPECT_GE(sum.tail499, total / 5000);
+    EXPECT_GE(sum.tail500, total / 50);
     expectNoMismatches(sum);
 }
 
@@ -403,7 +414,7 @@ TEST(RealTextX87, EveryExtendedExponentMatchesTheHardwareSteps) {
                                       lead | (r.next() >> 1)};
         for (std::uint64_t sig : sigs) {
             const Extended x = makeExtended(r.below(2) != 0, exp, sig);
-            compare(x, x87::toLong(x), "exponent " + std::to_string(exp), tally);
+            compare(x, x87::toLong(x), [exp] { return "exponent " + std::to_string(exp); }, tally);
         }
     }
     expectNoMismatches(tally);

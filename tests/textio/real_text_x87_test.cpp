@@ -270,7 +270,8 @@ double caseValue(std::uint64_t i) {
     case 5: case 6:  // subnormals
         return withRandomSign(r, fromBits(r.next() & ((1ULL << 52) - 1)));
     case 7: case 8: {  // d * 10^p and its neighbours, over the whole range
-        double x = scaledDecimal(randomDigits(r, 1), static_cast<int>(r.between(-324, 308)));
+        const std::uint64_t d = randomDigits(r, 1);
+        double x = scaledDecimal(d, static_cast<int>(r.between(-324, 308)));
         return withRandomSign(r, neighbour(x, r.between(-4, 4)));
     }
     case 9: case 10: case 11: {
@@ -278,7 +279,8 @@ double caseValue(std::uint64_t i) {
         // 5001 from the 16th digit, and its neighbours. The 18-digit
         // expansions of these end near 500.
         static constexpr std::uint64_t tails[] = {4999, 5000, 5001};
-        const std::uint64_t d = randomDigits(r, 15) * 10000 + tails[r.below(3)];
+        const std::uint64_t head = randomDigits(r, 15);
+        const std::uint64_t d = head * 10000 + tails[r.below(3)];
         double x = scaledDecimal(d, static_cast<int>(r.between(-342, 290)));
         return withRandomSign(r, neighbour(x, r.between(-2, 2)));
     }

@@ -85,40 +85,30 @@ inline bool greater(Extended a, Extended b) { return less(b, a); }
 int exponentOf(Extended x);
 
 // The faulting forms. A fault raised here is reported at the caller.
-inline Extended add(Extended a, Extended b) {
-    ArithFlags flags = 0;
-    Extended r = add(a, b, flags);
+template <class T> inline T raiseIfFaulted(T result, const ArithFlags& flags) {
     if (flags != 0) [[unlikely]]
         raiseArithmeticFault(flags);
-    return r;
+    return result;
+}
+inline Extended add(Extended a, Extended b) {
+    ArithFlags flags = 0;
+    return raiseIfFaulted(add(a, b, flags), flags);
 }
 inline Extended sub(Extended a, Extended b) {
     ArithFlags flags = 0;
-    Extended r = sub(a, b, flags);
-    if (flags != 0) [[unlikely]]
-        raiseArithmeticFault(flags);
-    return r;
+    return raiseIfFaulted(sub(a, b, flags), flags);
 }
 inline Extended mul(Extended a, Extended b) {
     ArithFlags flags = 0;
-    Extended r = mul(a, b, flags);
-    if (flags != 0) [[unlikely]]
-        raiseArithmeticFault(flags);
-    return r;
+    return raiseIfFaulted(mul(a, b, flags), flags);
 }
 inline Extended div(Extended a, Extended b) {
     ArithFlags flags = 0;
-    Extended r = div(a, b, flags);
-    if (flags != 0) [[unlikely]]
-        raiseArithmeticFault(flags);
-    return r;
+    return raiseIfFaulted(div(a, b, flags), flags);
 }
 inline double storeDouble(Extended x) {
     ArithFlags flags = 0;
-    double r = storeDouble(x, flags);
-    if (flags != 0) [[unlikely]]
-        raiseArithmeticFault(flags);
-    return r;
+    return raiseIfFaulted(storeDouble(x, flags), flags);
 }
 
 } // namespace gauss

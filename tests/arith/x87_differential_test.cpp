@@ -12,6 +12,7 @@
 
 #include "arith/extended.h"
 #include "arith/operands.h"
+#include "support/differential.h"
 #include "support/x87.h"
 
 namespace gauss {
@@ -22,14 +23,7 @@ using testing::SplitMix;
 #if GAUSS_HAVE_X87
 
 std::uint64_t caseCount() {
-    const char* env = std::getenv("GAUSS_DIFF_CASES");
-    return env != nullptr ? std::strtoull(env, nullptr, 10) : 10'000'000ULL;
-}
-
-std::string hex(Extended x) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%04X:%016" PRIX64, x.signExponent, x.significand);
-    return text;
+    return testing::casesFromEnvironment("GAUSS_DIFF_CASES", 10'000'000ULL);
 }
 
 enum class Op { Add, Sub, Mul, Div, Store, RoundToInteger, Compare };
@@ -75,8 +69,8 @@ void runSlice(Op op, std::uint64_t seed, std::uint64_t cases, Mismatch& out) {
                             : op == Op::Mul ? x87::mul(la, lb, theirs)
                                             : x87::div(la, lb, theirs);
             same = sameResult(r, t) && ours == theirs;
-            got = hex(r);
-            want = hex(x87::fromLong(t));
+            got = testing::hexOf(r);
+            want = testing::hexOf(x87::fromLong(t));
             break;
         }
         case Op::Store: {
@@ -97,7 +91,7 @@ void runSlice(Op op, std::uint64_t seed, std::uint64_t cases, Mismatch& out) {
             std::int64_t r = roundToInt64(v, ours);
             long long t = x87::roundToInteger(lv, theirs);
             same = r == t && ours == theirs;
-            got = std::to_string(r) + " " + hex(v);
+            got = std::to_string(r) + " " + testing::hexOf(v);
             want = std::to_string(t);
             break;
         }
@@ -113,7 +107,7 @@ void runSlice(Op op, std::uint64_t seed, std::uint64_t cases, Mismatch& out) {
         }
         if (!same) {
             if (out.count++ == 0)
-                out.first = hex(a) + " , " + hex(b) + " -> ours " + got + " flags " +
+                out.first = testing::hexOf(a) + " , " + testing::hexOf(b) + " -> ours " + got + " flags " +
                             std::to_string(ours) + ", x87 " + want + " flags " +
                             std::to_string(theirs);
         }

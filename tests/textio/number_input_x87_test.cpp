@@ -16,6 +16,7 @@
 #include <string>
 
 #include "support/fault_capture.h"
+#include "support/differential.h"
 #include "support/x87.h"
 #include "textio/number_input.h"
 
@@ -25,14 +26,7 @@ namespace {
 #if GAUSS_HAVE_X87
 
 std::uint64_t caseCount() {
-    const char* env = std::getenv("GAUSS_NUMBER_DIFF_CASES");
-    return env != nullptr ? std::strtoull(env, nullptr, 10) : 2'000'000ULL;
-}
-
-std::string hex(Extended x) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%04X:%016" PRIX64, x.signExponent, x.significand);
-    return text;
+    return testing::casesFromEnvironment("GAUSS_NUMBER_DIFF_CASES", 2'000'000ULL);
 }
 
 std::string printable(const std::string& t) {
@@ -324,11 +318,11 @@ struct TokenGenerator {
 TEST(ParseRealDifferential, OracleTablesAreTheProgramsTables) {
     OraclePowers p = oraclePowers();
     for (int i = 0; i < 32; ++i)
-        EXPECT_EQ(hex(x87::fromLong(p.small[i])), hex(smallPowersOfTen[i])) << i;
+        EXPECT_EQ(testing::hexOf(x87::fromLong(p.small[i])), testing::hexOf(smallPowersOfTen[i])) << i;
     for (int j = 0; j < 16; ++j)
-        EXPECT_EQ(hex(x87::fromLong(p.medium[j])), hex(mediumPowersOfTen[j])) << j;
+        EXPECT_EQ(testing::hexOf(x87::fromLong(p.medium[j])), testing::hexOf(mediumPowersOfTen[j])) << j;
     for (int j = 0; j < 10; ++j)
-        EXPECT_EQ(hex(x87::fromLong(p.large[j])), hex(largePowersOfTen[j])) << j;
+        EXPECT_EQ(testing::hexOf(x87::fromLong(p.large[j])), testing::hexOf(largePowersOfTen[j])) << j;
 }
 
 TEST(ParseRealDifferential, MatchesTheStepsOnTheX87) {
@@ -369,8 +363,8 @@ TEST(ParseRealDifferential, MatchesTheStepsOnTheX87) {
             !plainAgrees) {
             if (++mismatches <= 10)
                 ADD_FAILURE() << "token \"" << printable(t) << "\": got " << gotConverted << " "
-                              << hex(got) << " flags " << flags << ", x87 " << want.converted
-                              << " " << hex(wantValue) << " flags " << want.flags
+                              << testing::hexOf(got) << " flags " << flags << ", x87 " << want.converted
+                              << " " << testing::hexOf(wantValue) << " flags " << want.flags
                               << (plainAgrees ? "" : ", plain form disagrees");
         }
         converted += gotConverted;

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/differential.h"
 #include "support/x87.h"
 #include "textio/number_input.h"
 #include "textio/real_text.h"
@@ -31,14 +32,7 @@ namespace {
 using Text = std::array<char, RealFieldWidth>;
 
 std::uint64_t caseCount() {
-    const char* env = std::getenv("GAUSS_REALTEXT_DIFF_CASES");
-    return env != nullptr ? std::strtoull(env, nullptr, 10) : 10'000'000ULL;
-}
-
-std::string hex(Extended x) {
-    char t[40];
-    std::snprintf(t, sizeof t, "%04X:%016" PRIX64, x.signExponent, x.significand);
-    return t;
+    return testing::casesFromEnvironment("GAUSS_REALTEXT_DIFF_CASES", 10'000'000ULL);
 }
 
 // The oracle's powers of ten, from the C library's correctly rounded strtold.
@@ -338,7 +332,7 @@ void compare(const Extended& x, long double oracleValue, Label label, Tally& t) 
     if (expected != got) {
         ++t.mismatches;
         if (t.firstMismatches.size() < 20)
-            t.firstMismatches.push_back(label() + " " + hex(x) + ": oracle \"" +
+            t.firstMismatches.push_back(label() + " " + testing::hexOf(x) + ": oracle \"" +
                                         std::string(expected.data(), expected.size()) +
                                         "\" program \"" + std::string(got.data(), got.size()) +
                                         "\"");

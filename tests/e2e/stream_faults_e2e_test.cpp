@@ -237,6 +237,9 @@ TEST(StreamFaults, PipeWhoseReaderLeavesInTheMiddleOfTheRun) {
 // A pseudo-terminal in line mode without echo: the program gets the typed
 // text one line per read, and its own bytes come through unchanged.
 TEST(StreamFaults, TerminalTypedLineByLineWithBareEntersAndAFinalBadToken) {
+    if (windowsProgram())
+        GTEST_SKIP() << "a Windows program's console on a pseudo-terminal is the emulator's "
+                        "rendering (cursor and erase sequences), not the program's bytes";
     std::vector<std::string> words = testing::commandLine();
     std::vector<char*> argv;
     for (std::string& w : words)

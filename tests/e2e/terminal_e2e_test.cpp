@@ -76,8 +76,13 @@ struct Terminal {
     // had to be stopped.
     int finish() {
         waitFor("");
+        // The terminal closes as the program exits, a moment before its exit
+        // status can be collected.
         int status = 0;
-        pid_t done = waitpid(pid, &status, WNOHANG);
+        const long long deadline = nowMilliseconds() + WaitLimitMilliseconds;
+        pid_t done = 0;
+        while ((done = waitpid(pid, &status, WNOHANG)) == 0 && nowMilliseconds() < deadline)
+            poll(nullptr, 0, 10);
         if (done == 0) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);

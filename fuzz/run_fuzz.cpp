@@ -141,11 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (pipe.output.compare(0, refused.output.size(), refused.output) != 0)
             finding("output after a refused fetch is not a prefix of the whole run's", refused);
         // A fetch refused while a token is collected ends the token as the
-        // end of input would; the token's own fault (106, an overflow) then
-        // comes after the refusal and is the one reported.
+        // end of input would; a fault of what was collected (106, or an
+        // overflow at the store) comes after the refusal and is reported.
         const testing::ReportParts got = testing::parseReport(refused.error);
-        const testing::ReportParts whole = testing::parseReport(pipe.error);
-        const bool tokenFault = got.faultClass == whole.faultClass && got.message == whole.message;
+        const bool tokenFault = got.message == "Invalid numeric input." || got.faultClass == "EOverflow";
         if (refused.status != 1 || (got.message != "File access denied." && !tokenFault))
             finding("a refused fetch not reported", refused);
     }

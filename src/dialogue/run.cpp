@@ -139,7 +139,11 @@ int runDialogue() {
     discardLine(r);
     ioCheck();
 
+    // The last bytes held for a file or a pipe are handed on here. A failure
+    // of that write would lose them silently behind a successful exit, so it
+    // is checked like every other statement and ends the run with its report.
     close(w);
+    ioCheck();
     return 0;
 }
 

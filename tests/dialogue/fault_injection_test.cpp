@@ -102,10 +102,10 @@ TEST(FaultInjection, EveryWriteOfARunRefused) {
                     ASSERT_EQ(r.output.substr(0, before.size() + kept.size()), before + kept);
                     const std::string after = r.output.substr(before.size() + kept.size());
                     if (!terminal && k == whole.writes.size()) {
-                        // The last bytes handed on at the end of the run: that
-                        // failure is not reported, and nothing follows it.
-                        EXPECT_EQ(r.status, 0);
-                        EXPECT_EQ(r.error, "");
+                        // The last bytes handed on at the end of the run: the
+                        // failure is reported like any other, and nothing follows.
+                        EXPECT_EQ(r.status, 1);
+                        EXPECT_EQ(messageOf(r.error), refusal.message);
                         EXPECT_EQ(after, "");
                     } else {
                         EXPECT_EQ(r.status, 1);

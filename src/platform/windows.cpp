@@ -95,10 +95,11 @@ std::int32_t writeBytes(Handle handle, const std::uint8_t* bytes, std::int32_t c
         DWORD written = 0;
         if (!WriteFile(toNative(handle), bytes, static_cast<DWORD>(count), &written, nullptr))
             return static_cast<std::int32_t>(GetLastError());
-        // A call that succeeds without taking a byte would repeat forever;
-        // the system has accepted the write, so it counts as done.
+        // A call that succeeds without taking a byte would repeat forever,
+        // and stopping there would drop the rest silently: it counts as a
+        // refusal of the device.
         if (written == 0)
-            break;
+            return ERROR_WRITE_FAULT;
         bytes += written;
         count -= static_cast<std::int32_t>(written);
     }

@@ -187,7 +187,7 @@ def generate_cases():
         n = rng.randint(1, 4)
         cases.append(system_case(rng, f"bad-token-{k:02d}", n, real_token, fault=text))
 
-    # The spec-listed order 2 with one infinity meeting elimination.
+    # The order-2 system with one infinity meeting elimination.
     c = Case("infinity-order2")
     c.lines = ["2", "1E5120", "1", "2", "3", "4", "5", "0"]
     cases.append(c)

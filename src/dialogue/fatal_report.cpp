@@ -116,7 +116,6 @@ void fatalReport(const Fault& fault) {
         static constexpr std::uint8_t crlf[2] = {13, 10};
         (void)platform::writeBytes(error, bytes, byteCount);
         (void)platform::writeBytes(error, crlf, 2);
-        platform::releaseHandle(error);
     }
 
     close(consoleWriter);

@@ -25,7 +25,9 @@ Handle standardHandle(StdStream stream);
 enum class HandleKind { CharacterDevice, Other, Unknown };
 // What the handle refers to; Unknown when the system cannot tell.
 HandleKind handleKind(Handle handle);
-// Gives back a handle obtained from standardHandle without closing the stream.
+// Gives back a handle whose kind the system could not tell, which the
+// output stream then does not use (Windows closes it; POSIX has nothing to
+// give back, the descriptor belonging to the process).
 void releaseHandle(Handle handle);
 
 struct ReadResult {

@@ -15,7 +15,11 @@
 #include "arith/extended.h"
 #include "arith/fused.h"
 #include "support/fault_capture.h"
-#include "x87_oracle.h"
+#include "support/x87_oracle.h"
+
+#if !GAUSS_HAVE_X87
+#error "the fuzz targets compare against the x87 80-bit long double"
+#endif
 
 namespace {
 

@@ -7,7 +7,11 @@
 #include <string>
 
 #include "textio/real_text.h"
-#include "x87_oracle.h"
+#include "support/x87_oracle.h"
+
+#if !GAUSS_HAVE_X87
+#error "the fuzz targets compare against the x87 80-bit long double"
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace gauss;

@@ -13,7 +13,11 @@
 #include "support/fault_capture.h"
 #include "textio/console_reader.h"
 #include "textio/io_error.h"
-#include "x87_oracle.h"
+#include "support/x87_oracle.h"
+
+#if !GAUSS_HAVE_X87
+#error "the fuzz targets compare against the x87 80-bit long double"
+#endif
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "support/fault_capture.h"
 #include "support/differential.h"
 #include "support/x87.h"
+#include "support/x87_oracle.h"
 #include "textio/number_input.h"
 
 namespace gauss {
@@ -43,133 +44,6 @@ std::string printable(const std::string& t) {
     return out;
 }
 
-// The oracle's own powers of ten: the C library's correctly rounded
-// conversion of "1e<k>", checked equal to the program's tables before use.
-struct OraclePowers {
-    long double small[32];
-    long double medium[16];
-    long double large[10];
-};
-
-OraclePowers oraclePowers() {
-    OraclePowers p{};
-    auto power = [](int k) {
-        std::string text = "1e" + std::to_string(k);
-        return std::strtold(text.c_str(), nullptr);
-    };
-    for (int i = 0; i < 32; ++i)
-        p.small[i] = power(i);
-    for (int j = 0; j < 16; ++j)
-        p.medium[j] = power(32 * j);
-    for (int j = 0; j < 10; ++j)
-        p.large[j] = power(512 * j);
-    return p;
-}
-
-struct OracleResult {
-    bool converted = false;
-    long double value = 0;
-    unsigned flags = 0;
-};
-
-// The token read as a small state machine, written apart from the program's
-// scanner so that the two do not share a mistake.
-OracleResult oracleParse(const std::string& t, const OraclePowers& p) {
-    enum State { Start, Sign, Mantissa, ExponentMark, ExponentSign, ExponentDigits };
-    OracleResult r;
-    unsigned f = 0;
-    long double v = 0.0L;
-    bool negative = false, exponentNegative = false, seenPeriod = false;
-    long long fraction = 0;
-    long long exponent = 0;  // saturates at 10^12, far past any scale that matters
-    State s = Start;
-    for (unsigned char c : t) {
-        bool digit = c >= '0' && c <= '9';
-        switch (s) {
-        case Start:
-            if (c == '+' || c == '-') {
-                negative = c == '-';
-                s = Sign;
-                continue;
-            }
-            [[fallthrough]];
-        case Sign:
-        case Mantissa:
-            if (digit) {
-                unsigned g = 0;
-                v = x87::mul(v, 10.0L, g);
-                f |= g;
-                v = x87::add(v, static_cast<long double>(c - '0'), g);
-                f |= g;
-                if (seenPeriod)
-                    ++fraction;
-                s = Mantissa;
-            } else if (c == '.' && !seenPeriod) {
-                seenPeriod = true;
-                s = Mantissa;
-            } else if (c == 'e' || c == 'E') {
-                s = ExponentMark;
-            } else {
-                r.value = v;
-                r.flags = f;
-                return r;
-            }
-            break;
-        case ExponentMark:
-            if (c == '+' || c == '-') {
-                exponentNegative = c == '-';
-                s = ExponentSign;
-                break;
-            }
-            [[fallthrough]];
-        case ExponentSign:
-        case ExponentDigits:
-            if (!digit) {
-                r.value = v;
-                r.flags = f;
-                return r;
-            }
-            exponent = exponent * 10 + (c - '0');
-            if (exponent > 1'000'000'000'000LL)
-                exponent = 1'000'000'000'000LL;
-            s = ExponentDigits;
-            break;
-        }
-    }
-    if (s == Sign || s == ExponentMark || s == ExponentSign) {
-        r.value = v;
-        r.flags = f;
-        return r;
-    }
-    long long scale = (exponentNegative ? -exponent : exponent) - fraction;
-    if (scale >= 5120) {
-        v = HUGE_VALL;
-    } else if (scale <= -5120) {
-        v = 0.0L;
-    } else if (scale != 0) {
-        bool up = scale > 0;
-        long long m = up ? scale : -scale;
-        unsigned g = 0;
-        auto step = [&](long double power) {
-            v = up ? x87::mul(v, power, g) : x87::div(v, power, g);
-            f |= g;
-        };
-        step(p.small[m % 32]);
-        if ((m / 32) % 16 != 0)
-            step(p.medium[(m / 32) % 16]);
-        if (m / 512 != 0)
-            step(p.large[m / 512]);
-    }
-    r.converted = true;
-    r.value = negative ? -v : v;
-    r.flags = f;
-    return r;
-}
-
-// Tokens of every kind the conversion must get right: plain integers, long
-// digit strings, fractions, leading zeros, exponents around every table
-// boundary and around the ends of the extended range, signs, and malformed
-// tokens of the same characters.
 struct TokenGenerator {
     std::mt19937_64 rng;
 
@@ -316,7 +190,7 @@ struct TokenGenerator {
 };
 
 TEST(ParseRealDifferential, OracleTablesAreTheProgramsTables) {
-    OraclePowers p = oraclePowers();
+    const oracle::Powers& p = oracle::powers();
     for (int i = 0; i < 32; ++i)
         EXPECT_EQ(testing::hexOf(x87::fromLong(p.small[i])), testing::hexOf(smallPowersOfTen[i])) << i;
     for (int j = 0; j < 16; ++j)
@@ -327,7 +201,6 @@ TEST(ParseRealDifferential, OracleTablesAreTheProgramsTables) {
 
 TEST(ParseRealDifferential, MatchesTheStepsOnTheX87) {
     x87::setControlWord();
-    const OraclePowers powers = oraclePowers();
     TokenGenerator gen{std::mt19937_64{0x6E756D62657273ULL}};
     const std::uint64_t cases = caseCount();
     std::uint64_t mismatches = 0, converted = 0, faulted = 0, infinite = 0, subnormal = 0,
@@ -338,7 +211,7 @@ TEST(ParseRealDifferential, MatchesTheStepsOnTheX87) {
         const auto* b = reinterpret_cast<const std::uint8_t*>(t.data());
         const auto n = static_cast<std::int32_t>(t.size());
 
-        OracleResult want = oracleParse(t, powers);
+        const oracle::RealToken want = oracle::parseReal(b, t.size());
         Extended wantValue = x87::fromLong(want.value);
 
         ArithFlags flags = 0;

@@ -21,6 +21,7 @@
 
 #include "support/differential.h"
 #include "support/x87.h"
+#include "support/x87_oracle.h"
 #include "textio/number_input.h"
 #include "textio/real_text.h"
 
@@ -36,36 +37,15 @@ std::uint64_t caseCount() {
 }
 
 // The oracle's powers of ten, from the C library's correctly rounded strtold.
-struct OraclePowers {
-    long double small[32];
-    long double medium[16];
-    long double large[10];
-};
-
-long double powerOfTen(int k) {
-    std::string t = "1e" + std::to_string(k);
-    return std::strtold(t.c_str(), nullptr);
-}
-
-const OraclePowers& oraclePowers() {
-    static const OraclePowers p = [] {
-        OraclePowers q{};
-        for (int i = 0; i < 32; ++i)
-            q.small[i] = powerOfTen(i);
-        for (int j = 0; j < 16; ++j)
-            q.medium[j] = powerOfTen(32 * j);
-        for (int j = 0; j < 10; ++j)
-            q.large[j] = powerOfTen(512 * j);
-        return q;
-    }();
-    return p;
-}
+const oracle::Powers& oraclePowers() { return oracle::powers(); }
 
 bool sameBits(long double a, Extended b) { return identical(x87::fromLong(a), b); }
 
-// The oracle's scaling: the same three table steps, on the hardware.
+// The oracle's scaling: the same three table steps, on the hardware, with
+// plain operators rather than flag tests per step (no step of the text form
+// can fault, and the flag calls are slow under some emulators).
 long double oracleScale(long double v, int scale) {
-    const OraclePowers& p = oraclePowers();
+    const oracle::Powers& p = oraclePowers();
     if (scale == 0)
         return v;
     const bool up = scale > 0;
@@ -346,7 +326,7 @@ void expectNoMismatches(const Tally& t) {
 }
 
 TEST(RealTextX87, OraclePowersAreTheProgramsTables) {
-    const OraclePowers& p = oraclePowers();
+    const oracle::Powers& p = oraclePowers();
     for (int i = 0; i < SmallPowerCount; ++i)
         EXPECT_TRUE(sameBits(p.small[i], smallPowersOfTen[i])) << "10^" << i;
     for (int j = 0; j < MediumPowerCount; ++j)

@@ -1,5 +1,5 @@
-// The fuzz targets' references: the number tokens, the reader's byte rules
-// and the real text form, each carried out step by step on the x87 (80-bit
+// References for the differential tests and the fuzz targets: the number
+// tokens, the reader's byte rules and the real text form, each carried out step by step on the x87 (80-bit
 // long double, every operation rounded by the hardware to a 64-bit
 // significand) or in plain integers, written apart from the program's own
 // code so that the two do not share a mistake.
@@ -13,9 +13,7 @@
 
 #include "support/x87.h"
 
-#if !GAUSS_HAVE_X87
-#error "the fuzz targets compare against the x87 80-bit long double"
-#endif
+#if GAUSS_HAVE_X87
 
 namespace gauss::oracle {
 
@@ -295,3 +293,5 @@ inline std::string formatReal(long double value) {
 }
 
 } // namespace gauss::oracle
+
+#endif

@@ -65,10 +65,18 @@ template <Extended (*Op)(Extended, Extended)> void extendedKernel(benchmark::Sta
     state.SetItemsProcessed(state.iterations() * Count);
 }
 
-Extended addOp(Extended a, Extended b) { return gauss::add(a, b); }
-Extended subOp(Extended a, Extended b) { return gauss::sub(a, b); }
-Extended mulOp(Extended a, Extended b) { return gauss::mul(a, b); }
-Extended divOp(Extended a, Extended b) { return gauss::div(a, b); }
+Extended addOp(Extended a, Extended b) {
+    return gauss::add(a, b);
+}
+Extended subOp(Extended a, Extended b) {
+    return gauss::sub(a, b);
+}
+Extended mulOp(Extended a, Extended b) {
+    return gauss::mul(a, b);
+}
+Extended divOp(Extended a, Extended b) {
+    return gauss::div(a, b);
+}
 
 enum class X87Op { Add, Sub, Mul, Div };
 
@@ -78,7 +86,10 @@ template <X87Op Op> void x87Kernel(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < Count; ++i) {
             long double a = o.la[i], b = o.lb[i];
-            out[i] = Op == X87Op::Add ? a + b : Op == X87Op::Sub ? a - b : Op == X87Op::Mul ? a * b : a / b;
+            out[i] = Op == X87Op::Add   ? a + b
+                     : Op == X87Op::Sub ? a - b
+                     : Op == X87Op::Mul ? a * b
+                                        : a / b;
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();

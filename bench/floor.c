@@ -12,20 +12,17 @@ int main(int argc, char** argv) {
     ssize_t n;
     int fd;
     size_t length = 0, at;
-    if (argc != 2)
-        return 2;
+    if (argc != 2) return 2;
     while ((n = read(0, block, sizeof block)) > 0) {
     }
     fd = open(argv[1], O_RDONLY);
-    if (fd < 0)
-        return 2;
+    if (fd < 0) return 2;
     while ((n = read(fd, transcript + length, sizeof transcript - length)) > 0)
         length += (size_t)n;
     close(fd);
     for (at = 0; at < length; at += 128) {
         size_t chunk = length - at < 128 ? length - at : 128;
-        if (write(1, transcript + at, chunk) != (ssize_t)chunk)
-            return 1;
+        if (write(1, transcript + at, chunk) != (ssize_t)chunk) return 1;
     }
     return 0;
 }

@@ -36,11 +36,10 @@ const std::vector<double>& values() {
             if (i % 2 == 0) {
                 const double mantissa = 1.0 + static_cast<double>(bits >> 12) * 0x1p-52;
                 x = std::ldexp(mantissa, static_cast<int>(next() % 40) - 20);
-                if (next() % 2)
-                    x = -x;
+                if (next() % 2) x = -x;
             } else {
                 bits &= ~(0x7FFULL << 52);
-                bits |= (1 + next() % 2046) << 52;  // finite and normal
+                bits |= (1 + next() % 2046) << 52; // finite and normal
                 std::memcpy(&x, &bits, sizeof x);
             }
             out.push_back(x);
@@ -58,8 +57,7 @@ void FormatRealGauss(benchmark::State& state) {
         std::int32_t length = gauss::formatReal(gauss::extendDouble(v[i]), text);
         benchmark::DoNotOptimize(length);
         benchmark::DoNotOptimize(text);
-        if (++i == ValueCount)
-            i = 0;
+        if (++i == ValueCount) i = 0;
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -72,8 +70,7 @@ void FormatRealSnprintf(benchmark::State& state) {
         int length = std::snprintf(text, sizeof text, "%.14Le", static_cast<long double>(v[i]));
         benchmark::DoNotOptimize(length);
         benchmark::DoNotOptimize(text);
-        if (++i == ValueCount)
-            i = 0;
+        if (++i == ValueCount) i = 0;
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -87,8 +84,7 @@ void FormatRealToChars(benchmark::State& state) {
             std::to_chars(text, text + sizeof text, v[i], std::chars_format::scientific, 14);
         benchmark::DoNotOptimize(r);
         benchmark::DoNotOptimize(text);
-        if (++i == ValueCount)
-            i = 0;
+        if (++i == ValueCount) i = 0;
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t TokenCount = 1'000'000;
 
 struct Tokens {
-    std::vector<char> text;          // every token, each followed by a NUL for strtold
+    std::vector<char> text; // every token, each followed by a NUL for strtold
     std::vector<std::uint32_t> start;
     std::vector<std::int32_t> length;
 };
@@ -36,24 +36,22 @@ const Tokens& tokens() {
         auto digits = [&](std::uint64_t count, int periodAfter) {
             for (std::uint64_t d = 0; d < count; ++d) {
                 token[n++] = static_cast<char>(d == 0 ? '1' + next() % 9 : '0' + next() % 10);
-                if (static_cast<int>(d) + 1 == periodAfter)
-                    token[n++] = '.';
+                if (static_cast<int>(d) + 1 == periodAfter) token[n++] = '.';
             }
         };
         for (std::size_t i = 0; i < TokenCount; ++i) {
             n = 0;
-            if (next() % 4 == 0)
-                token[n++] = '-';
+            if (next() % 4 == 0) token[n++] = '-';
             switch (next() % 3) {
-            case 0:  // an integer of 1 to 10 digits
+            case 0: // an integer of 1 to 10 digits
                 digits(1 + next() % 10, 0);
                 break;
-            case 1: {  // a decimal of 15 to 25 digits
+            case 1: { // a decimal of 15 to 25 digits
                 std::uint64_t count = 15 + next() % 11;
                 digits(count, 1 + static_cast<int>(next() % (count - 1)));
                 break;
             }
-            default: {  // a few digits and an exponent anywhere in the range
+            default: { // a few digits and an exponent anywhere in the range
                 std::uint64_t count = 1 + next() % 17;
                 digits(count, count > 2 ? 1 : 0);
                 token[n++] = 'e';
@@ -83,8 +81,7 @@ void ParseRealGauss(benchmark::State& state) {
         bool ok = gauss::parseReal(base + t.start[i], t.length[i], value, flags);
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(value);
-        if (++i == TokenCount)
-            i = 0;
+        if (++i == TokenCount) i = 0;
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -97,8 +94,7 @@ void ParseRealStrtold(benchmark::State& state) {
         long double value = std::strtold(t.text.data() + t.start[i], &end);
         benchmark::DoNotOptimize(value);
         benchmark::DoNotOptimize(end);
-        if (++i == TokenCount)
-            i = 0;
+        if (++i == TokenCount) i = 0;
     }
     state.SetItemsProcessed(state.iterations());
 }

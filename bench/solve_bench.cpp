@@ -19,7 +19,7 @@ const LinearSystem& denseSystem() {
         std::uint64_t state = 2024;
         auto next = [&state] {
             state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-            return static_cast<double>(state >> 11) / 9007199254740992.0;  // [0, 1)
+            return static_cast<double>(state >> 11) / 9007199254740992.0; // [0, 1)
         };
         for (int i = 1; i <= s.n; ++i) {
             for (int j = 1; j <= s.n; ++j)
@@ -47,8 +47,7 @@ void forwardEliminateX87(LinearSystem& s) {
                 s.B(i) = t;
             }
             const double p = s.A(i, i), m = s.A(r, i);
-            if (p == 0)
-                continue;
+            if (p == 0) continue;
             const long double q = static_cast<long double>(m) / p;
             s.B(r) = static_cast<double>(s.B(r) - q * s.B(i));
             for (int k = i; k <= n; ++k)
@@ -72,7 +71,9 @@ void backSubstituteX87(LinearSystem& s) {
         double r = s.B(i);
         for (int c = 1; c <= n; ++c)
             r = static_cast<double>(r - static_cast<long double>(s.A(i, c)) * s.X(c));
-        s.verdict = r != 0 ? gauss::Inconsistent : s.verdict == 0 ? gauss::Indeterminate : s.verdict;
+        s.verdict = r != 0           ? gauss::Inconsistent
+                    : s.verdict == 0 ? gauss::Indeterminate
+                                     : s.verdict;
     }
 }
 

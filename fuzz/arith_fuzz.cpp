@@ -28,7 +28,7 @@ using namespace gauss;
 Extended canonical(Extended x) {
     const int e = biasedExponent(x);
     if (e == ExtendedMaxExponent)
-        x.significand = 1ULL << 63;  // infinity
+        x.significand = 1ULL << 63; // infinity
     else if (e != 0)
         x.significand |= 1ULL << 63;
     else
@@ -37,8 +37,7 @@ Extended canonical(Extended x) {
 }
 
 double canonicalDouble(std::uint64_t bits) {
-    if (((bits >> 52) & 0x7FF) == 0x7FF)
-        bits &= 0xFFF0000000000000ULL;  // infinity
+    if (((bits >> 52) & 0x7FF) == 0x7FF) bits &= 0xFFF0000000000000ULL; // infinity
     double d;
     std::memcpy(&d, &bits, 8);
     return d;
@@ -76,12 +75,9 @@ bool sameResult(Extended ours, long double theirs) {
 
 // The class raiseArithmeticFault chooses for one operation's flags.
 const FaultClass* classOf(unsigned flags) {
-    if (flags & FlagInvalid)
-        return &EInvalidOp;
-    if (flags & FlagZeroDivide)
-        return &EZeroDivide;
-    if (flags & FlagOverflow)
-        return &EOverflow;
+    if (flags & FlagInvalid) return &EInvalidOp;
+    if (flags & FlagZeroDivide) return &EZeroDivide;
+    if (flags & FlagOverflow) return &EOverflow;
     return nullptr;
 }
 
@@ -93,8 +89,7 @@ void fusedUpdate(Bytes& in, unsigned mode) {
         // b near a / q, so that the difference cancels deeply.
         unsigned g = 0;
         const double near = x87::store(x87::div(a, x87::toLong(q), g), g);
-        if (std::isfinite(near))
-            b = near;
+        if (std::isfinite(near)) b = near;
     }
     unsigned f1 = 0, f2 = 0, f3 = 0;
     const long double t = x87::mul(x87::toLong(q), b, f1);
@@ -130,8 +125,7 @@ void fusedUpdate(Bytes& in, unsigned mode) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     x87::setControlWord();
     Bytes in{data, size, 1};
     const unsigned op = data[0] % 9, mode = data[0] / 9;
@@ -147,7 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int shift = static_cast<int>(b.signExponent % 80) - 8;
         const int e = biasedExponent(a) - shift;
         const std::uint64_t delta = b.significand % 16;
-        b = canonical(makeExtended(signBit(b), e < 0 ? 0 : e > 0x7FFE ? 0x7FFE : e,
+        b = canonical(makeExtended(signBit(b),
+                                   e < 0        ? 0
+                                   : e > 0x7FFE ? 0x7FFE
+                                                : e,
                                    (mode & 2) ? a.significand + delta : a.significand - delta));
     }
     const long double la = x87::toLong(a), lb = x87::toLong(b);
@@ -158,27 +155,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 1:
     case 2:
     case 3: {
-        const Extended r = op == 0 ? add(a, b, ours) : op == 1 ? sub(a, b, ours) : op == 2 ? mul(a, b, ours) : div(a, b, ours);
+        const Extended r = op == 0   ? add(a, b, ours)
+                           : op == 1 ? sub(a, b, ours)
+                           : op == 2 ? mul(a, b, ours)
+                                     : div(a, b, ours);
         const long double t = op == 0   ? x87::add(la, lb, theirs)
                               : op == 1 ? x87::sub(la, lb, theirs)
                               : op == 2 ? x87::mul(la, lb, theirs)
                                         : x87::div(la, lb, theirs);
         if (!sameResult(r, t) || ours != theirs)
-            mismatch(op == 0 ? "add" : op == 1 ? "sub" : op == 2 ? "mul" : "div", a, b, ours, theirs);
+            mismatch(op == 0   ? "add"
+                     : op == 1 ? "sub"
+                     : op == 2 ? "mul"
+                               : "div",
+                     a, b, ours, theirs);
         break;
     }
     case 4: {
         const double r = storeDouble(a, ours);
         const double t = x87::store(la, theirs);
-        if (std::memcmp(&r, &t, 8) != 0 || ours != theirs)
-            mismatch("store", a, b, ours, theirs);
+        if (std::memcmp(&r, &t, 8) != 0 || ours != theirs) mismatch("store", a, b, ours, theirs);
         break;
     }
     case 5: {
         const std::int64_t r = roundToInt64(a, ours);
         const long long t = x87::roundToInteger(la, theirs);
-        if (r != t || ours != theirs)
-            mismatch("roundToInt64", a, b, ours, theirs);
+        if (r != t || ours != theirs) mismatch("roundToInt64", a, b, ours, theirs);
         break;
     }
     case 6: {
@@ -191,8 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Widening a double and the faulting forms' fault classes.
         const double d = canonicalDouble(a.significand);
         volatile long double w = d;
-        if (!sameResult(extendDouble(d), w))
-            mismatch("extendDouble", a, b, 0, 0);
+        if (!sameResult(extendDouble(d), w)) mismatch("extendDouble", a, b, 0, 0);
         theirs = 0;
         x87::mul(la, lb, theirs);
         const FaultClass* raised = nullptr;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "textio/real_text.h"
 #include "support/x87_oracle.h"
+#include "textio/real_text.h"
 
 #if !GAUSS_HAVE_X87
 #error "the fuzz targets compare against the x87 80-bit long double"
@@ -30,12 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::uint64_t bits;
             std::memcpy(&bits, &value, 8);
             std::fprintf(stderr, "formatReal mismatch for %016llX: got \"%.*s\" (%d), x87 \"%s\"\n",
-                         static_cast<unsigned long long>(bits), static_cast<int>(length < 0 ? 0 : length > 23 ? 23 : length),
+                         static_cast<unsigned long long>(bits),
+                         static_cast<int>(length < 0    ? 0
+                                          : length > 23 ? 23
+                                                        : length),
                          text, length, want.c_str());
             std::abort();
         }
-        if (size == 0)
-            break;
+        if (size == 0) break;
     }
     return 0;
 }

@@ -11,9 +11,9 @@
 
 #include "support/fake_platform.h"
 #include "support/fault_capture.h"
+#include "support/x87_oracle.h"
 #include "textio/console_reader.h"
 #include "textio/io_error.h"
-#include "support/x87_oracle.h"
 
 #if !GAUSS_HAVE_X87
 #error "the fuzz targets compare against the x87 80-bit long double"
@@ -36,8 +36,7 @@ bool sameBits(Extended ours, long double theirs) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2)
-        return 0;
+    if (size < 2) return 0;
     x87::setControlWord();
     fake::reset();
     fake::Console& sys = fake::console();
@@ -55,19 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool integer = (pattern >> (step % 8)) & 1;
         std::uint8_t token[64];
         std::size_t length = 0;
-        const bool hasToken = model.token(token, integer ? IntegerTokenLimit : RealTokenLimit, length);
+        const bool hasToken =
+            model.token(token, integer ? IntegerTokenLimit : RealTokenLimit, length);
         if (integer) {
             const std::int32_t got = readInteger(consoleReader);
             std::int32_t want = 0;
             const bool ok = !hasToken || oracle::parseInteger(token, length, want);
             if (pendingIoError != (ok ? 0 : IoInvalidNumericInput))
                 mismatch("readInteger code", step);
-            if (ok && got != want)
-                mismatch("readInteger value", step);
+            if (ok && got != want) mismatch("readInteger value", step);
         } else {
             oracle::RealToken want;
-            if (hasToken)
-                want = oracle::parseReal(token, length);
+            if (hasToken) want = oracle::parseReal(token, length);
             Extended got{};
             bool faulted = false;
             try {
@@ -79,21 +77,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             const bool wantFault = hasToken && want.converted && want.flags != 0;
             if (faulted != wantFault)
-                mismatch(faulted ? "readReal faulted, x87 did not" : "x87 overflowed, readReal did not",
+                mismatch(faulted ? "readReal faulted, x87 did not"
+                                 : "x87 overflowed, readReal did not",
                          step);
-            if (faulted)
-                return 0;  // the run ends here
+            if (faulted) return 0; // the run ends here
             const bool ok = !hasToken || want.converted;
-            if (pendingIoError != (ok ? 0 : IoInvalidNumericInput))
-                mismatch("readReal code", step);
-            if (!sameBits(got, want.value))
-                mismatch("readReal value", step);
+            if (pendingIoError != (ok ? 0 : IoInvalidNumericInput)) mismatch("readReal code", step);
+            if (!sameBits(got, want.value)) mismatch("readReal value", step);
         }
         pendingIoError = 0;
         model.discardLine();
         discardLine(consoleReader);
-        if (pendingIoError != 0)
-            mismatch("discardLine stored a code", step);
+        if (pendingIoError != 0) mismatch("discardLine stored a code", step);
         if (model.ended) {
             // The reader must be at the end too: one more read finds nothing.
             if (readInteger(consoleReader) != 0 || pendingIoError != 0)

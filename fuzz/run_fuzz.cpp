@@ -33,7 +33,8 @@ struct Outcome {
 };
 
 [[noreturn]] void finding(const char* what, const Outcome& o) {
-    std::fprintf(stderr, "run finding: %s\nstatus %d\nstderr: %s\n", what, o.status, o.error.c_str());
+    std::fprintf(stderr, "run finding: %s\nstatus %d\nstderr: %s\n", what, o.status,
+                 o.error.c_str());
     std::abort();
 }
 
@@ -62,15 +63,12 @@ const std::string RangeTail = " fora do intervalo de 1 a 50.";
 // A normal end, or one report of a fault that a run can meet.
 void checkEnding(const Outcome& o) {
     if (o.status == 0) {
-        if (!o.error.empty())
-            finding("normal end with text on standard error", o);
+        if (!o.error.empty()) finding("normal end with text on standard error", o);
         return;
     }
-    if (o.status != 1)
-        finding("exit status neither 0 nor 1", o);
+    if (o.status != 1) finding("exit status neither 0 nor 1", o);
     const testing::ReportParts parts = testing::parseReport(o.error);
-    if (!parts.wellFormed)
-        finding("malformed report", o);
+    if (!parts.wellFormed) finding("malformed report", o);
     const std::string& c = parts.faultClass;
     const std::string& m = parts.message;
     const bool known =
@@ -81,41 +79,42 @@ void checkEnding(const Outcome& o) {
         (c == "EZeroDivide" && m == "Floating point division by zero.") ||
         (c == "ERangeError" && m.rfind("Ordem ", 0) == 0 && m.size() > RangeTail.size() + 6 &&
          m.compare(m.size() - RangeTail.size(), RangeTail.size(), RangeTail) == 0);
-    if (!known)
-        finding("report of a fault no run can meet", o);
+    if (!known) finding("report of a fault no run can meet", o);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2)
-        return 0;
+    if (size < 2) return 0;
     const std::string input(reinterpret_cast<const char*>(data + 2), size - 2);
     const Outcome pipe = run(input, platform::HandleKind::Other, 1 << 30, 0, 0);
     checkEnding(pipe);
     if (pipe.output.rfind("Entre com a ordem da matriz A: \r\n", 0) != 0)
         finding("the order prompt is not the first line", pipe);
-    if (pipe.error.find("I/O error 28") != std::string::npos || pipe.error.find("File access denied") != std::string::npos)
+    if (pipe.error.find("I/O error 28") != std::string::npos ||
+        pipe.error.find("File access denied") != std::string::npos)
         finding("a failure that was not injected", pipe);
 
-    const Outcome terminal = run(input, platform::HandleKind::CharacterDevice, data[0] % 128 + 1, 0, 0);
+    const Outcome terminal =
+        run(input, platform::HandleKind::CharacterDevice, data[0] % 128 + 1, 0, 0);
     checkEnding(terminal);
     if (terminal.status != pipe.status || terminal.output != pipe.output)
         finding("terminal and pipe runs differ", terminal);
     {
-        const testing::ReportParts a = testing::parseReport(pipe.error), b = testing::parseReport(terminal.error);
+        const testing::ReportParts a = testing::parseReport(pipe.error),
+                                   b = testing::parseReport(terminal.error);
         if (a.faultClass != b.faultClass || a.message != b.message)
             finding("terminal and pipe runs end differently", terminal);
     }
 
     const unsigned refusal = data[1];
-    if (refusal == 0)
-        return 0;
+    if (refusal == 0) return 0;
     if (refusal < 128) {
         // The k-th write of the terminal run refused: what the writes before
         // it handed on is there, unchanged, and the run reports the refusal.
         const int k = static_cast<int>(refusal);
-        const Outcome refused = run(input, platform::HandleKind::CharacterDevice, data[0] % 128 + 1, k, 0);
+        const Outcome refused =
+            run(input, platform::HandleKind::CharacterDevice, data[0] % 128 + 1, k, 0);
         checkEnding(refused);
         if (k > static_cast<int>(terminal.writes.size())) {
             if (refused.output != terminal.output || refused.status != terminal.status)
@@ -126,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i + 1 < k; ++i)
             before += terminal.writes[static_cast<std::size_t>(i)];
         if (refused.output != before)
-            finding("bytes before a refused write lost or changed, or bytes after it written", refused);
+            finding("bytes before a refused write lost or changed, or bytes after it written",
+                    refused);
         if (refused.status != 1 || testing::parseReport(refused.error).message != "I/O error 28.")
             finding("a refused write not reported", refused);
     } else {
@@ -144,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // end of input would; a fault of what was collected (106, or an
         // overflow at the store) comes after the refusal and is reported.
         const testing::ReportParts got = testing::parseReport(refused.error);
-        const bool tokenFault = got.message == "Invalid numeric input." || got.faultClass == "EOverflow";
+        const bool tokenFault =
+            got.message == "Invalid numeric input." || got.faultClass == "EOverflow";
         if (refused.status != 1 || (got.message != "File access denied." && !tokenFault))
             finding("a refused fetch not reported", refused);
     }

@@ -25,8 +25,7 @@ struct Unpacked {
 
 inline Unpacked unpackFinite(Extended x) {
     Unpacked u{signBit(x), biasedExponent(x), x.significand};
-    if (u.exp == 0)
-        u.exp = 1;  // subnormal: the same scale as the smallest normal exponent
+    if (u.exp == 0) u.exp = 1; // subnormal: the same scale as the smallest normal exponent
     if ((u.sig & TopBit) == 0) {
         int s = countLeadingZeros(u.sig);
         u.sig <<= s;
@@ -35,8 +34,12 @@ inline Unpacked unpackFinite(Extended x) {
     return u;
 }
 
-inline Extended signedZero(bool sign) { return makeExtended(sign, 0, 0); }
-inline Extended signedInfinity(bool sign) { return makeExtended(sign, ExtendedMaxExponent, TopBit); }
+inline Extended signedZero(bool sign) {
+    return makeExtended(sign, 0, 0);
+}
+inline Extended signedInfinity(bool sign) {
+    return makeExtended(sign, ExtendedMaxExponent, TopBit);
+}
 
 inline bool roundsUp(std::uint64_t lsbWord, std::uint64_t extra) {
     return extra > TopBit || (extra == TopBit && (lsbWord & 1) != 0);
@@ -49,8 +52,7 @@ Extended roundPack(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_t
                    ArithFlags& flags) {
     if (exp <= 0) {
         shiftRightJam(sig, extra, static_cast<std::uint32_t>(1 - exp));
-        if (roundsUp(sig, extra))
-            ++sig;  // may carry into bit 63: the smallest normal value
+        if (roundsUp(sig, extra)) ++sig; // may carry into bit 63: the smallest normal value
         return makeExtended(sign, (sig & TopBit) ? 1 : 0, sig);
     }
     if (roundsUp(sig, extra)) {
@@ -78,8 +80,7 @@ Extended propagateNaN(Extended a, Extended b, ArithFlags& flags) {
         flags |= FlagInvalid;
     if (aNaN && bNaN) {
         bool aQuiet = a.significand & QuietBit, bQuiet = b.significand & QuietBit;
-        if (aQuiet != bQuiet)
-            return quieted(aQuiet ? a : b);
+        if (aQuiet != bQuiet) return quieted(aQuiet ? a : b);
         return quieted((a.significand & ~QuietBit) >= (b.significand & ~QuietBit) ? a : b);
     }
     return quieted(aNaN ? a : b);
@@ -97,7 +98,7 @@ Extended addMagnitudes(Unpacked a, Unpacked b, bool sign, ArithFlags& flags) {
     std::uint64_t sum = a.sig + bHigh;
     std::int32_t exp = a.exp;
     std::uint64_t extra = bLow;
-    if (sum < a.sig) {  // carry into a new exponent
+    if (sum < a.sig) { // carry into a new exponent
         extra = (sum << 63) | (extra >> 1) | (extra & 1);
         sum = (sum >> 1) | TopBit;
         ++exp;
@@ -113,14 +114,14 @@ Extended subMagnitudes(Unpacked a, Unpacked b, bool sign, ArithFlags& flags) {
         b = t;
         sign = !sign;
     } else if (a.exp == b.exp && a.sig == b.sig) {
-        return signedZero(false);  // exact cancellation gives +0 when rounding to nearest
+        return signedZero(false); // exact cancellation gives +0 when rounding to nearest
     }
     std::uint64_t bHigh = b.sig, bLow = 0;
     shiftRightJam(bHigh, bLow, static_cast<std::uint32_t>(a.exp - b.exp));
     std::uint64_t low = 0 - bLow;
     std::uint64_t high = a.sig - bHigh - (bLow != 0 ? 1 : 0);
     std::int32_t exp = a.exp;
-    if (high == 0) {  // only when the exponents differ by at most one: nothing was jammed
+    if (high == 0) { // only when the exponents differ by at most one: nothing was jammed
         high = low;
         low = 0;
         exp -= 64;
@@ -137,8 +138,7 @@ Extended subMagnitudes(Unpacked a, Unpacked b, bool sign, ArithFlags& flags) {
 Extended addSigned(Extended a, Extended b, bool bNegated, ArithFlags& flags) {
     bool signA = signBit(a), signB = signBit(b) != bNegated;
     if (!isFinite(a) || !isFinite(b)) {
-        if (isNaN(a) || isNaN(b))
-            return propagateNaN(a, b, flags);
+        if (isNaN(a) || isNaN(b)) return propagateNaN(a, b, flags);
         if (isInf(a) && isInf(b) && signA != signB) {
             flags |= FlagInvalid;
             return DefaultNaN;
@@ -146,15 +146,12 @@ Extended addSigned(Extended a, Extended b, bool bNegated, ArithFlags& flags) {
         return signedInfinity(isInf(a) ? signA : signB);
     }
     if (isZero(b)) {
-        if (isZero(a))
-            return signedZero(signA && signB);
+        if (isZero(a)) return signedZero(signA && signB);
         return a;
     }
-    if (isZero(a))
-        return makeExtended(signB, biasedExponent(b), b.significand);
+    if (isZero(a)) return makeExtended(signB, biasedExponent(b), b.significand);
     Unpacked ua = unpackFinite(a), ub = unpackFinite(b);
-    if (signA == signB)
-        return addMagnitudes(ua, ub, signA, flags);
+    if (signA == signB) return addMagnitudes(ua, ub, signA, flags);
     return subMagnitudes(ua, ub, signA, flags);
 }
 
@@ -166,13 +163,11 @@ Extended extendDouble(double value) {
     int exp = static_cast<int>((bits >> 52) & 0x7FF);
     std::uint64_t mantissa = bits & ((1ULL << 52) - 1);
     if (exp == 0x7FF) {
-        if (mantissa == 0)
-            return signedInfinity(sign);
+        if (mantissa == 0) return signedInfinity(sign);
         return makeExtended(sign, ExtendedMaxExponent, TopBit | QuietBit | (mantissa << 11));
     }
     if (exp == 0) {
-        if (mantissa == 0)
-            return signedZero(sign);
+        if (mantissa == 0) return signedZero(sign);
         int s = countLeadingZeros(mantissa);
         return makeExtended(sign, ExtendedBias + 63 - 1074 - s, mantissa << s);
     }
@@ -180,29 +175,30 @@ Extended extendDouble(double value) {
 }
 
 Extended extendInteger(std::uint64_t value) {
-    if (value == 0)
-        return ExtendedZero;
+    if (value == 0) return ExtendedZero;
     int s = countLeadingZeros(value);
     return makeExtended(false, ExtendedBias + 63 - s, value << s);
 }
 
-Extended add(Extended a, Extended b, ArithFlags& flags) { return addSigned(a, b, false, flags); }
+Extended add(Extended a, Extended b, ArithFlags& flags) {
+    return addSigned(a, b, false, flags);
+}
 
-Extended sub(Extended a, Extended b, ArithFlags& flags) { return addSigned(a, b, true, flags); }
+Extended sub(Extended a, Extended b, ArithFlags& flags) {
+    return addSigned(a, b, true, flags);
+}
 
 Extended mul(Extended a, Extended b, ArithFlags& flags) {
     bool sign = signBit(a) != signBit(b);
     if (!isFinite(a) || !isFinite(b)) {
-        if (isNaN(a) || isNaN(b))
-            return propagateNaN(a, b, flags);
+        if (isNaN(a) || isNaN(b)) return propagateNaN(a, b, flags);
         if (isZero(a) || isZero(b)) {
             flags |= FlagInvalid;
             return DefaultNaN;
         }
         return signedInfinity(sign);
     }
-    if (isZero(a) || isZero(b))
-        return signedZero(sign);
+    if (isZero(a) || isZero(b)) return signedZero(sign);
     Unpacked ua = unpackFinite(a), ub = unpackFinite(b);
     std::uint64_t high, low;
     multiply64(ua.sig, ub.sig, high, low);
@@ -218,8 +214,7 @@ Extended mul(Extended a, Extended b, ArithFlags& flags) {
 Extended div(Extended a, Extended b, ArithFlags& flags) {
     bool sign = signBit(a) != signBit(b);
     if (!isFinite(a) || !isFinite(b)) {
-        if (isNaN(a) || isNaN(b))
-            return propagateNaN(a, b, flags);
+        if (isNaN(a) || isNaN(b)) return propagateNaN(a, b, flags);
         if (isInf(a) && isInf(b)) {
             flags |= FlagInvalid;
             return DefaultNaN;
@@ -234,8 +229,7 @@ Extended div(Extended a, Extended b, ArithFlags& flags) {
         flags |= FlagZeroDivide;
         return signedInfinity(sign);
     }
-    if (isZero(a))
-        return signedZero(sign);
+    if (isZero(a)) return signedZero(sign);
     Unpacked ua = unpackFinite(a), ub = unpackFinite(b);
     // Dividend sig_a * 2^64 or sig_a * 2^63, chosen so that the quotient has
     // its leading bit in bit 63; its high word stays below the divisor.
@@ -262,15 +256,12 @@ double storeDouble(Extended x, ArithFlags& flags) {
     bool sign = signBit(x);
     std::uint64_t signBits = sign ? TopBit : 0;
     if (!isFinite(x)) {
-        if (isInf(x))
-            return bitsDouble(signBits | (0x7FFULL << 52));
-        if (!(x.significand & QuietBit))
-            flags |= FlagInvalid;
+        if (isInf(x)) return bitsDouble(signBits | (0x7FFULL << 52));
+        if (!(x.significand & QuietBit)) flags |= FlagInvalid;
         return bitsDouble(signBits | (0x7FFULL << 52) | (1ULL << 51) |
                           ((x.significand >> 11) & ((1ULL << 52) - 1)));
     }
-    if (isZero(x))
-        return bitsDouble(signBits);
+    if (isZero(x)) return bitsDouble(signBits);
     Unpacked u = unpackFinite(x);
     std::int32_t doubleExp = u.exp - ExtendedBias + 1023;
     if (doubleExp >= 0x7FF) {
@@ -287,8 +278,7 @@ double storeDouble(Extended x, ArithFlags& flags) {
     // field, which is how subnormals become normal and 2^1024 overflows.
     std::uint64_t dropped = high & 0x7FF;
     std::uint64_t mantissa = high >> 11;
-    if (dropped > 0x400 || (dropped == 0x400 && (low != 0 || (mantissa & 1))))
-        ++mantissa;
+    if (dropped > 0x400 || (dropped == 0x400 && (low != 0 || (mantissa & 1)))) ++mantissa;
     std::uint64_t bits = exponentField + mantissa;
     if ((bits >> 52) >= 0x7FF) {
         flags |= FlagOverflow;
@@ -303,26 +293,21 @@ std::int64_t roundToInt64(Extended x, ArithFlags& flags) {
         flags |= FlagInvalid;
         return Indefinite;
     }
-    if (isZero(x))
-        return 0;
+    if (isZero(x)) return 0;
     Unpacked u = unpackFinite(x);
-    std::int32_t e = u.exp - ExtendedBias;  // |x| = sig * 2^(e - 63)
-    if (e < -1)
-        return 0;
+    std::int32_t e = u.exp - ExtendedBias; // |x| = sig * 2^(e - 63)
+    if (e < -1) return 0;
     if (e >= 63) {
-        if (e == 63 && u.sig == TopBit && u.sign)
-            return Indefinite;  // exactly -2^63
+        if (e == 63 && u.sig == TopBit && u.sign) return Indefinite; // exactly -2^63
         flags |= FlagInvalid;
         return Indefinite;
     }
-    int shift = 63 - e;  // 1 .. 64
+    int shift = 63 - e; // 1 .. 64
     std::uint64_t whole = shift == 64 ? 0 : u.sig >> shift;
     std::uint64_t fraction = shift == 64 ? u.sig : u.sig << (64 - shift);
-    if (roundsUp(whole, fraction))
-        ++whole;
+    if (roundsUp(whole, fraction)) ++whole;
     if (whole >= TopBit) {
-        if (u.sign && whole == TopBit)
-            return Indefinite;
+        if (u.sign && whole == TopBit) return Indefinite;
         flags |= FlagInvalid;
         return Indefinite;
     }
@@ -331,29 +316,25 @@ std::int64_t roundToInt64(Extended x, ArithFlags& flags) {
 }
 
 bool equal(Extended a, Extended b) {
-    if (isNaN(a) || isNaN(b))
-        return false;
-    if (isZero(a) && isZero(b))
-        return true;
+    if (isNaN(a) || isNaN(b)) return false;
+    if (isZero(a) && isZero(b)) return true;
     return identical(a, b);
 }
 
 bool less(Extended a, Extended b) {
-    if (isNaN(a) || isNaN(b))
-        return false;
-    if (isZero(a) && isZero(b))
-        return false;
+    if (isNaN(a) || isNaN(b)) return false;
+    if (isZero(a) && isZero(b)) return false;
     bool signA = signBit(a), signB = signBit(b);
-    if (signA != signB)
-        return signA;
+    if (signA != signB) return signA;
     // Canonical encodings order by (exponent, significand) within one sign.
-    bool magnitudeLess =
-        biasedExponent(a) < biasedExponent(b) ||
-        (biasedExponent(a) == biasedExponent(b) && a.significand < b.significand);
+    bool magnitudeLess = biasedExponent(a) < biasedExponent(b) ||
+                         (biasedExponent(a) == biasedExponent(b) && a.significand < b.significand);
     bool sameMagnitude = biasedExponent(a) == biasedExponent(b) && a.significand == b.significand;
     return signA ? !magnitudeLess && !sameMagnitude : magnitudeLess;
 }
 
-int exponentOf(Extended x) { return unpackFinite(x).exp - ExtendedBias; }
+int exponentOf(Extended x) {
+    return unpackFinite(x).exp - ExtendedBias;
+}
 
 } // namespace gauss

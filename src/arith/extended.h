@@ -17,12 +17,12 @@ namespace gauss {
 
 // Treat as opaque outside the arithmetic; build values with the functions.
 struct Extended {
-    std::uint64_t significand;   // explicit leading bit in bit 63 for normal values
-    std::uint16_t signExponent;  // bit 15 sign, bits 0..14 biased exponent
+    std::uint64_t significand;  // explicit leading bit in bit 63 for normal values
+    std::uint16_t signExponent; // bit 15 sign, bits 0..14 biased exponent
 };
 
 inline constexpr int ExtendedBias = 16383;
-inline constexpr int ExtendedMaxExponent = 0x7FFF;  // infinities and NaNs
+inline constexpr int ExtendedMaxExponent = 0x7FFF; // infinities and NaNs
 
 // Fault bits, numbered as the x87 status word numbers them.
 using ArithFlags = unsigned;
@@ -34,16 +34,24 @@ constexpr Extended makeExtended(bool negative, int biasedExponent, std::uint64_t
     return Extended{significand, static_cast<std::uint16_t>((negative ? 0x8000 : 0) |
                                                             (biasedExponent & 0x7FFF))};
 }
-constexpr bool signBit(Extended x) { return (x.signExponent & 0x8000) != 0; }
-constexpr int biasedExponent(Extended x) { return x.signExponent & 0x7FFF; }
-constexpr bool isZero(Extended x) { return biasedExponent(x) == 0 && x.significand == 0; }
+constexpr bool signBit(Extended x) {
+    return (x.signExponent & 0x8000) != 0;
+}
+constexpr int biasedExponent(Extended x) {
+    return x.signExponent & 0x7FFF;
+}
+constexpr bool isZero(Extended x) {
+    return biasedExponent(x) == 0 && x.significand == 0;
+}
 constexpr bool isInf(Extended x) {
     return biasedExponent(x) == ExtendedMaxExponent && x.significand == (1ULL << 63);
 }
 constexpr bool isNaN(Extended x) {
     return biasedExponent(x) == ExtendedMaxExponent && x.significand != (1ULL << 63);
 }
-constexpr bool isFinite(Extended x) { return biasedExponent(x) != ExtendedMaxExponent; }
+constexpr bool isFinite(Extended x) {
+    return biasedExponent(x) != ExtendedMaxExponent;
+}
 constexpr Extended magnitude(Extended x) {
     return Extended{x.significand, static_cast<std::uint16_t>(x.signExponent & 0x7FFF)};
 }
@@ -79,7 +87,9 @@ std::int64_t roundToInt64(Extended x, ArithFlags& flags);
 // Exact comparisons; +0 and -0 are equal. Any comparison with a NaN is false.
 bool equal(Extended a, Extended b);
 bool less(Extended a, Extended b);
-inline bool greater(Extended a, Extended b) { return less(b, a); }
+inline bool greater(Extended a, Extended b) {
+    return less(b, a);
+}
 
 // The power-of-two exponent e of a finite non-zero x, |x| = f * 2^e with 1 <= f < 2.
 int exponentOf(Extended x);

@@ -17,11 +17,12 @@ void setFaultMessage(Fault& fault, const char* text) {
     fault.message[i] = '\0';
 }
 
-void setFaultHandler(FaultHandler handler) { installedHandler = handler; }
+void setFaultHandler(FaultHandler handler) {
+    installedHandler = handler;
+}
 
 void raiseFault(const Fault& fault) {
-    if (installedHandler != nullptr)
-        installedHandler(fault);
+    if (installedHandler != nullptr) installedHandler(fault);
     std::abort();
 }
 

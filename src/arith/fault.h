@@ -13,7 +13,7 @@ namespace gauss {
 
 struct FaultClass {
     const char* name;
-    const FaultClass* base;  // nullptr for Exception
+    const FaultClass* base; // nullptr for Exception
 };
 
 inline constexpr FaultClass Exception{"Exception", nullptr};
@@ -27,8 +27,7 @@ inline constexpr FaultClass EOverflow{"EOverflow", &EMathError};
 
 constexpr bool inheritsFrom(const FaultClass* c, const FaultClass& ancestor) {
     for (; c != nullptr; c = c->base)
-        if (c == &ancestor)
-            return true;
+        if (c == &ancestor) return true;
     return false;
 }
 
@@ -36,9 +35,9 @@ inline constexpr int FaultMessageCapacity = 96;
 
 struct Fault {
     const FaultClass* faultClass;
-    char message[FaultMessageCapacity];  // NUL-terminated ASCII
-    std::uintptr_t position;             // code address where the fault arose
-    std::int32_t ioCode;                 // the I/O code of an EInOutError, else 0
+    char message[FaultMessageCapacity]; // NUL-terminated ASCII
+    std::uintptr_t position;            // code address where the fault arose
+    std::int32_t ioCode;                // the I/O code of an EInOutError, else 0
 };
 
 // Copies text (truncated to fit) into fault.message.

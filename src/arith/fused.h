@@ -18,14 +18,16 @@ namespace fused {
 // 1 when the bits below the significand (low) round it up, nearest even.
 inline std::uint64_t roundingIncrement(std::uint64_t significand, std::uint64_t low) {
     constexpr std::uint64_t Half = 1ULL << 63;
-    return static_cast<std::uint64_t>(low > Half) | (static_cast<std::uint64_t>(low == Half) & significand);
+    return static_cast<std::uint64_t>(low > Half) |
+           (static_cast<std::uint64_t>(low == Half) & significand);
 }
 
 #if defined(GAUSS_HAVE_INT128)
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-inline bool storeDifferenceFast(double a, Extended q, double b, double& out) {
+inline bool
+storeDifferenceFast(double a, Extended q, double b, double& out) {
     constexpr std::uint64_t Mantissa = (1ULL << 52) - 1, Hidden = 1ULL << 52, Top = 1ULL << 63;
     const std::uint64_t aBits = doubleBits(a), bBits = doubleBits(b);
     const std::uint32_t aExp = static_cast<std::uint32_t>(aBits >> 52) & 0x7FF;
@@ -49,14 +51,14 @@ inline bool storeDifferenceFast(double a, Extended q, double b, double& out) {
     tSig |= tWrapped << 63;
     tExp += static_cast<std::int32_t>(tWrapped);
     // a - t: t's sign flipped, then a signed sum of magnitudes.
-    const bool tSign = ((bBits >> 63) != 0) == signBit(q);  // sign of -t
+    const bool tSign = ((bBits >> 63) != 0) == signBit(q); // sign of -t
     const bool aSign = (aBits >> 63) != 0;
     const std::uint64_t aSig = ((aBits & Mantissa) | Hidden) << 11;
     const std::int32_t aExpX = static_cast<std::int32_t>(aExp) + Rebias;
     const Uint128 aKey = (static_cast<Uint128>(static_cast<std::uint32_t>(aExpX)) << 64) | aSig;
     const Uint128 tKey = (static_cast<Uint128>(static_cast<std::uint32_t>(tExp)) << 64) | tSig;
     if (aKey == tKey && aSign != tSign) {
-        out = 0.0;  // exact cancellation gives +0
+        out = 0.0; // exact cancellation gives +0
         return true;
     }
     // Order by magnitude with masks rather than branches: which operand is
@@ -77,7 +79,7 @@ inline bool storeDifferenceFast(double a, Extended q, double b, double& out) {
         smallLow = (smallLow >> d) | ((smallHigh << 1) << (63 - d));
         smallHigh >>= d;
     } else {
-        shiftRightJam(smallHigh, smallLow, d);  // the sticky bit lands far below the rounding point
+        shiftRightJam(smallHigh, smallLow, d); // the sticky bit lands far below the rounding point
     }
     // Different signs: add the two's complement of the smaller magnitude.
     const std::uint64_t negateMask = 0 - static_cast<std::uint64_t>(aSign != tSign);
@@ -89,7 +91,8 @@ inline bool storeDifferenceFast(double a, Extended q, double b, double& out) {
     low += plusOne;
     high += (low < plusOne);
     std::int32_t e = bigExp + 1;
-    if (high == 0) [[unlikely]] {  // deep cancellation: only when the exponents differ by at most one
+    if (high == 0)
+        [[unlikely]] { // deep cancellation: only when the exponents differ by at most one
         high = low;
         low = 0;
         e -= 64;
@@ -106,18 +109,20 @@ inline bool storeDifferenceFast(double a, Extended q, double b, double& out) {
     // the exponent field.
     const std::int32_t de = e - Rebias;
     if (de < 1 || de > 0x7FE)
-        return false;  // subnormal, zero or overflowing double: the general path decides
+        return false; // subnormal, zero or overflowing double: the general path decides
     const std::uint64_t dropped = sig & 0x7FF;
     std::uint64_t m = sig >> 11;
-    m += static_cast<std::uint64_t>(dropped > 0x400) | (static_cast<std::uint64_t>(dropped == 0x400) & m & 1);
+    m += static_cast<std::uint64_t>(dropped > 0x400) |
+         (static_cast<std::uint64_t>(dropped == 0x400) & m & 1);
     const std::uint64_t bits = (static_cast<std::uint64_t>(de - 1) << 52) + m;
-    if ((bits >> 52) >= 0x7FF)
-        return false;
+    if ((bits >> 52) >= 0x7FF) return false;
     out = bitsDouble(bits | (bigSign ? Top : 0));
     return true;
 }
 #else
-inline bool storeDifferenceFast(double, Extended, double, double&) { return false; }
+inline bool storeDifferenceFast(double, Extended, double, double&) {
+    return false;
+}
 #endif
 
 } // namespace fused
@@ -127,7 +132,8 @@ inline bool storeDifferenceFast(double, Extended, double, double&) { return fals
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-inline double storeDifference(double a, Extended q, double b) {
+inline double
+storeDifference(double a, Extended q, double b) {
     double r;
     if (fused::storeDifferenceFast(a, q, b, r)) [[likely]]
         return r;
@@ -137,8 +143,7 @@ inline double storeDifference(double a, Extended q, double b) {
 // The same with the fault bits reported instead of raised.
 inline double storeDifference(double a, Extended q, double b, ArithFlags& flags) {
     double r;
-    if (fused::storeDifferenceFast(a, q, b, r))
-        return r;
+    if (fused::storeDifferenceFast(a, q, b, r)) return r;
     return storeDouble(sub(extendDouble(a), mul(q, extendDouble(b), flags), flags), flags);
 }
 

@@ -14,15 +14,20 @@ namespace gauss {
 __extension__ typedef unsigned __int128 Uint128;
 #endif
 
-inline int countLeadingZeros(std::uint64_t x) { return std::countl_zero(x); }
+inline int countLeadingZeros(std::uint64_t x) {
+    return std::countl_zero(x);
+}
 
-inline std::uint64_t doubleBits(double x) { return std::bit_cast<std::uint64_t>(x); }
-inline double bitsDouble(std::uint64_t bits) { return std::bit_cast<double>(bits); }
+inline std::uint64_t doubleBits(double x) {
+    return std::bit_cast<std::uint64_t>(x);
+}
+inline double bitsDouble(std::uint64_t bits) {
+    return std::bit_cast<double>(bits);
+}
 
 // (high, low) >>= count, with every bit shifted out jammed into bit 0 of low.
 inline void shiftRightJam(std::uint64_t& high, std::uint64_t& low, std::uint32_t count) {
-    if (count == 0)
-        return;
+    if (count == 0) return;
     if (count < 64) {
         std::uint64_t lost = low << (64 - count);
         low = (high << (64 - count)) | (low >> count) | (lost != 0 ? 1 : 0);
@@ -41,8 +46,7 @@ inline void shiftRightJam(std::uint64_t& high, std::uint64_t& low, std::uint32_t
 }
 
 // high:low = a * b
-inline void multiply64(std::uint64_t a, std::uint64_t b, std::uint64_t& high,
-                       std::uint64_t& low) {
+inline void multiply64(std::uint64_t a, std::uint64_t b, std::uint64_t& high, std::uint64_t& low) {
 #if defined(GAUSS_HAVE_INT128)
     Uint128 p = static_cast<Uint128>(a) * b;
     high = static_cast<std::uint64_t>(p >> 64);
@@ -64,7 +68,7 @@ inline std::uint64_t divide128(std::uint64_t high, std::uint64_t low, std::uint6
 #if defined(GAUSS_HAVE_INT128)
     Uint128 n = (static_cast<Uint128>(high) << 64) | low;
     std::uint64_t q = static_cast<std::uint64_t>(n / divisor);
-    remainder = low - q * divisor;  // exact modulo 2^64, and the remainder is below 2^64
+    remainder = low - q * divisor; // exact modulo 2^64, and the remainder is below 2^64
     return q;
 #else
     // Two steps of schoolbook division by 32-bit digits, the divisor normalized.
@@ -74,8 +78,7 @@ inline std::uint64_t divide128(std::uint64_t high, std::uint64_t low, std::uint6
     while (q1 > 0xFFFFFFFFu || q1 * d0 > ((r << 32) | n1)) {
         --q1;
         r += d1;
-        if (r > 0xFFFFFFFFu)
-            break;
+        if (r > 0xFFFFFFFFu) break;
     }
     std::uint64_t mid = ((high << 32) | n1) - q1 * divisor;
     std::uint64_t q0 = mid / d1;
@@ -83,8 +86,7 @@ inline std::uint64_t divide128(std::uint64_t high, std::uint64_t low, std::uint6
     while (q0 > 0xFFFFFFFFu || q0 * d0 > ((r << 32) | n0)) {
         --q0;
         r += d1;
-        if (r > 0xFFFFFFFFu)
-            break;
+        if (r > 0xFFFFFFFFu) break;
     }
     remainder = ((mid << 32) | n0) - q0 * divisor;
     return (q1 << 32) | q0;

@@ -26,8 +26,7 @@ struct Composer {
     int capacity;
     int at;
     void put(char c) {
-        if (at < capacity)
-            out[at++] = c;
+        if (at < capacity) out[at++] = c;
     }
     void put(const char* text) {
         for (; text != nullptr && *text != '\0'; ++text)
@@ -45,8 +44,7 @@ __declspec(noinline)
 #endif
 void takeOutputFailure(Fault& inHand) {
     const std::int32_t code = pendingIoError;
-    if (code == 0)
-        return;
+    if (code == 0) return;
     pendingIoError = 0;
     inHand = Fault{};
     inHand.faultClass = &EInOutError;
@@ -78,8 +76,7 @@ int composeReport(const Fault& fault, const char* programName, unsigned offset, 
     int messageLength = 0;
     while (messageLength < FaultMessageCapacity && fault.message[messageLength] != '\0')
         ++messageLength;
-    if (messageLength > 0 && fault.message[messageLength - 1] != '.')
-        c.put('.');
+    if (messageLength > 0 && fault.message[messageLength - 1] != '.') c.put('.');
     c.put("\r\n");
     return c.at;
 }
@@ -106,8 +103,8 @@ void fatalReport(const Fault& fault) {
     for (int i = 0; i < length; ++i)
         wide[i] = static_cast<unsigned char>(report[i]);
     std::uint8_t bytes[ReportCapacity * 4];
-    const std::int32_t byteCount = platform::convertText(platform::CodePage::Console, wide, length,
-                                                         bytes, sizeof bytes);
+    const std::int32_t byteCount =
+        platform::convertText(platform::CodePage::Console, wide, length, bytes, sizeof bytes);
 
     // Two writes, their outcome not looked at: with no usable standard
     // error the report is lost and the exit status is still 1.

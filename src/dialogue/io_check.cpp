@@ -17,13 +17,9 @@ struct CodeMessage {
 };
 
 constexpr CodeMessage codeMessages[] = {
-    {2, "File not found"},
-    {3, "Invalid file name - %s"},  // written as it stands, %s included
-    {4, "Too many open files"},
-    {5, "File access denied"},
-    {100, "Read beyond end of file"},
-    {101, "Disk full"},
-    {106, "Invalid numeric input"},
+    {2, "File not found"},      {3, "Invalid file name - %s"}, // written as it stands, %s included
+    {4, "Too many open files"}, {5, "File access denied"},      {100, "Read beyond end of file"},
+    {101, "Disk full"},         {106, "Invalid numeric input"},
 };
 
 void copyText(const char* text, char* out, int capacity, int& at) {
@@ -34,8 +30,7 @@ void copyText(const char* text, char* out, int capacity, int& at) {
 } // namespace
 
 void ioErrorMessage(std::int32_t code, char* out, int capacity) {
-    if (capacity <= 0)
-        return;
+    if (capacity <= 0) return;
     int at = 0;
     for (const CodeMessage& entry : codeMessages) {
         if (entry.code == code) {
@@ -54,8 +49,7 @@ void ioErrorMessage(std::int32_t code, char* out, int capacity) {
         digits[--start] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    if (code < 0)
-        digits[--start] = '-';
+    if (code < 0) digits[--start] = '-';
     copyText(digits + start, out, capacity, at);
     out[at] = '\0';
 }

@@ -57,8 +57,7 @@ void refuseOrder(std::int32_t n) {
         digits[--start] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    if (n < 0)
-        digits[--start] = '-';
+    if (n < 0) digits[--start] = '-';
     for (int k = start; k < static_cast<int>(sizeof digits); ++k)
         text[at++] = digits[k];
     for (const char* p = " fora do intervalo de 1 a 50"; *p != '\0'; ++p)
@@ -79,8 +78,7 @@ int runDialogue() {
     s.n = readInteger(r);
     discardLine(r);
     ioCheck();
-    if (s.n < 1 || s.n > MaxOrder)
-        refuseOrder(s.n);
+    if (s.n < 1 || s.n > MaxOrder) refuseOrder(s.n);
     const std::int32_t n = s.n;
 
     for (std::int32_t i = 1; i <= n; ++i) {

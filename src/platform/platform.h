@@ -31,8 +31,8 @@ HandleKind handleKind(Handle handle);
 void releaseHandle(Handle handle);
 
 struct ReadResult {
-    std::int32_t count;  // bytes delivered; 0 at end of input
-    std::int32_t error;  // 0, or the system's code for a failed read
+    std::int32_t count; // bytes delivered; 0 at end of input
+    std::int32_t error; // 0, or the system's code for a failed read
 };
 // One read of at most capacity bytes. A read interrupted by a signal is
 // retried; a read from a pipe whose writer has gone is end of input.

@@ -1,9 +1,9 @@
 // The platform layer on POSIX systems: file descriptors 0, 1 and 2.
 #include <cerrno>
 #include <csignal>
-#include <signal.h>
 #include <cstdlib>
 #include <cstring>
+#include <signal.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,15 +29,13 @@ void startUp() {
 
 Handle standardHandle(StdStream stream) {
     int fd = stream == StdStream::Input ? 0 : stream == StdStream::Output ? 1 : 2;
-    if (fcntl(fd, F_GETFD) == -1)
-        return InvalidHandle;
+    if (fcntl(fd, F_GETFD) == -1) return InvalidHandle;
     return fd;
 }
 
 HandleKind handleKind(Handle handle) {
     struct stat st;
-    if (fstat(static_cast<int>(handle), &st) != 0)
-        return HandleKind::Unknown;
+    if (fstat(static_cast<int>(handle), &st) != 0) return HandleKind::Unknown;
     return S_ISCHR(st.st_mode) ? HandleKind::CharacterDevice : HandleKind::Other;
 }
 
@@ -48,10 +46,8 @@ void releaseHandle(Handle) {
 ReadResult readBytes(Handle handle, std::uint8_t* buffer, std::int32_t capacity) {
     for (;;) {
         ssize_t n = ::read(static_cast<int>(handle), buffer, static_cast<std::size_t>(capacity));
-        if (n >= 0)
-            return ReadResult{static_cast<std::int32_t>(n), 0};
-        if (errno == EINTR)
-            continue;
+        if (n >= 0) return ReadResult{static_cast<std::int32_t>(n), 0};
+        if (errno == EINTR) continue;
         return ReadResult{0, errno};
     }
 }
@@ -60,14 +56,12 @@ std::int32_t writeBytes(Handle handle, const std::uint8_t* bytes, std::int32_t c
     while (count > 0) {
         ssize_t n = ::write(static_cast<int>(handle), bytes, static_cast<std::size_t>(count));
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return errno;
         }
         // A write that takes nothing although bytes were offered would make
         // this loop spin for ever; it counts as a refusal.
-        if (n == 0)
-            return EIO;
+        if (n == 0) return EIO;
         bytes += n;
         count -= static_cast<std::int32_t>(n);
     }
@@ -84,15 +78,13 @@ std::int32_t convertText(CodePage, const char16_t* text, std::int32_t length, st
 }
 
 std::size_t programFileName(char* out, std::size_t capacity) {
-    if (capacity == 0)
-        return 0;
+    if (capacity == 0) return 0;
     char path[4096];
     ssize_t n = -1;
 #if defined(__linux__)
     n = readlink("/proc/self/exe", path, sizeof path - 1);
 #endif
-    if (n < 0)
-        n = 0;
+    if (n < 0) n = 0;
     path[n] = '\0';
     const char* name = std::strrchr(path, '/');
     name = name != nullptr ? name + 1 : path;
@@ -111,6 +103,8 @@ std::uintptr_t imageBase() {
 #endif
 }
 
-void exitProcess(int status) { std::_Exit(status); }
+void exitProcess(int status) {
+    std::_Exit(status);
+}
 
 } // namespace gauss::platform

@@ -8,7 +8,9 @@ namespace gauss {
 
 namespace {
 
-inline Extended ext(double x) { return extendDouble(x); }
+inline Extended ext(double x) {
+    return extendDouble(x);
+}
 
 } // namespace
 

@@ -9,7 +9,9 @@ namespace gauss {
 
 namespace {
 
-inline Extended ext(double x) { return extendDouble(x); }
+inline Extended ext(double x) {
+    return extendDouble(x);
+}
 
 template <class T> inline void exchange(T& a, T& b) {
     T t = a;
@@ -33,8 +35,7 @@ void forwardEliminate(LinearSystem& s) {
             }
             const double p = s.A(i, i);
             const double m = s.A(r, i);
-            if (isZero(ext(p)))
-                continue;  // then m is zero too, or it would have been exchanged up
+            if (isZero(ext(p))) continue; // then m is zero too, or it would have been exchanged up
             // The quotient stays in extended; it is the same value for every k.
             const Extended q = div(ext(m), ext(p));
             // Each update is store(x - q * y): product, difference, store.

@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::uint8_t EndOfInputMark = 26;
 
-constexpr bool isBlank(std::uint8_t b) { return b <= 32 && b != EndOfInputMark; }
+constexpr bool isBlank(std::uint8_t b) {
+    return b <= 32 && b != EndOfInputMark;
+}
 
 // The next byte of input into b, or false at end of input. The mark 26 is
 // never taken, so once it is next every later request stops at it too.
@@ -57,14 +59,15 @@ bool nextByte(ConsoleReader& r, std::uint8_t& b) {
 
 // Steps back over the byte the last nextByte took; it is still in the block,
 // since a fetch happens only once every byte of the block has been taken.
-void unreadByte(ConsoleReader& r) { --r.position; }
+void unreadByte(ConsoleReader& r) {
+    --r.position;
+}
 
 // Drops blanks; true at end of input, false with a token byte next.
 bool skipBlanks(ConsoleReader& r) {
     std::uint8_t b;
     for (;;) {
-        if (!nextByte(r, b))
-            return true;
+        if (!nextByte(r, b)) return true;
         if (!isBlank(b)) {
             unreadByte(r);
             return false;
@@ -90,38 +93,32 @@ std::int32_t collectToken(ConsoleReader& r, std::uint8_t* token, std::int32_t li
 } // namespace
 
 std::int32_t readInteger(ConsoleReader& r) {
-    if (skipBlanks(r))
-        return 0;
+    if (skipBlanks(r)) return 0;
     std::uint8_t token[IntegerTokenLimit];
     const std::int32_t length = collectToken(r, token, IntegerTokenLimit);
     std::int32_t value = 0;
-    if (!parseInteger(token, length, value))
-        pendingIoError = IoInvalidNumericInput;
+    if (!parseInteger(token, length, value)) pendingIoError = IoInvalidNumericInput;
     return value;
 }
 
 Extended readReal(ConsoleReader& r) {
-    if (skipBlanks(r))
-        return ExtendedZero;
+    if (skipBlanks(r)) return ExtendedZero;
     std::uint8_t token[RealTokenLimit];
     const std::int32_t length = collectToken(r, token, RealTokenLimit);
     Extended value = ExtendedZero;
     // The faulting form: an exponent that leaves the extended range ends the
     // run here, inside the read.
-    if (!parseReal(token, length, value))
-        pendingIoError = IoInvalidNumericInput;
+    if (!parseReal(token, length, value)) pendingIoError = IoInvalidNumericInput;
     return value;
 }
 
 void discardLine(ConsoleReader& r) {
     std::uint8_t b;
     for (;;) {
-        if (!nextByte(r, b) || b == 10)
-            return;
+        if (!nextByte(r, b) || b == 10) return;
         if (b == 13) {
             // Only CR LF ends the line here; a lone CR is part of it.
-            if (!nextByte(r, b) || b == 10)
-                return;
+            if (!nextByte(r, b) || b == 10) return;
             unreadByte(r);
         }
     }

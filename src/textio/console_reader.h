@@ -18,8 +18,8 @@ struct ConsoleReader {
     bool open;
     bool atEnd;
     platform::Handle handle;
-    std::int32_t position;  // next byte to take from block
-    std::int32_t count;     // bytes the last fetch put into block
+    std::int32_t position; // next byte to take from block
+    std::int32_t count;    // bytes the last fetch put into block
     std::uint8_t block[ReaderBlockSize];
 };
 

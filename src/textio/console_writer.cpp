@@ -13,8 +13,7 @@ namespace {
 // handle, or one whose kind the system cannot tell, leaves the stream closed
 // with 105 pending; the next item tries again.
 bool ensureOpen(ConsoleWriter& w) {
-    if (w.open)
-        return true;
+    if (w.open) return true;
     w.crlfLineEnds = true;
     const platform::Handle handle = platform::standardHandle(platform::StdStream::Output);
     if (handle == platform::InvalidHandle) {
@@ -36,8 +35,7 @@ bool ensureOpen(ConsoleWriter& w) {
 // Passes the waiting bytes to the system in one call. The buffer is empty
 // afterwards whatever the outcome; a refusal is recorded and reported false.
 bool handOver(ConsoleWriter& w) {
-    if (w.fill == 0)
-        return true;
+    if (w.fill == 0) return true;
     const std::int32_t error = platform::writeBytes(w.handle, w.buffer, w.fill);
     w.fill = 0;
     if (error != 0) {
@@ -52,8 +50,7 @@ bool handOver(ConsoleWriter& w) {
 void appendBytes(ConsoleWriter& w, const std::uint8_t* bytes, std::int32_t length) {
     for (std::int32_t i = 0; i < length; ++i) {
         w.buffer[w.fill++] = bytes[i];
-        if (w.fill == WriterBufferSize && !handOver(w))
-            return;
+        if (w.fill == WriterBufferSize && !handOver(w)) return;
     }
 }
 
@@ -80,8 +77,7 @@ void appendText(ConsoleWriter& w, const char16_t* text) {
         i += units;
         for (std::int32_t k = 0; k < count; ++k) {
             w.buffer[w.fill++] = bytes[k];
-            if (w.fill == WriterBufferSize && !handOver(w))
-                return;
+            if (w.fill == WriterBufferSize && !handOver(w)) return;
         }
     }
 }
@@ -89,32 +85,28 @@ void appendText(ConsoleWriter& w, const char16_t* text) {
 } // namespace
 
 void writeText(ConsoleWriter& w, const char16_t* text) {
-    if (!ensureOpen(w) || text == nullptr)
-        return;
+    if (!ensureOpen(w) || text == nullptr) return;
     appendText(w, text);
 }
 
 void writeInteger(ConsoleWriter& w, std::int32_t value) {
-    if (!ensureOpen(w))
-        return;
+    if (!ensureOpen(w)) return;
     // The magnitude in unsigned arithmetic, so that -2147483648 needs no
     // special case.
-    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
-                                        : static_cast<std::uint32_t>(value);
+    std::uint32_t magnitude =
+        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     std::uint8_t digits[11];
     std::int32_t start = sizeof digits;
     do {
         digits[--start] = static_cast<std::uint8_t>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    if (value < 0)
-        digits[--start] = '-';
+    if (value < 0) digits[--start] = '-';
     appendBytes(w, digits + start, static_cast<std::int32_t>(sizeof digits) - start);
 }
 
 void writeChar(ConsoleWriter& w, char16_t ch) {
-    if (!ensureOpen(w))
-        return;
+    if (!ensureOpen(w)) return;
     const char16_t text[2] = {ch, 0};
     if (ch == 0) {
         const std::uint8_t nul = 0;
@@ -125,8 +117,7 @@ void writeChar(ConsoleWriter& w, char16_t ch) {
 }
 
 void writeAscii(ConsoleWriter& w, const char* text, std::int32_t length) {
-    if (!ensureOpen(w))
-        return;
+    if (!ensureOpen(w)) return;
     appendBytes(w, reinterpret_cast<const std::uint8_t*>(text), length);
 }
 
@@ -142,19 +133,16 @@ void endLine(ConsoleWriter& w) {
 }
 
 void endStatement(ConsoleWriter& w) {
-    if (w.open && w.handOnAtStatementEnd)
-        handOver(w);
+    if (w.open && w.handOnAtStatementEnd) handOver(w);
 }
 
 void writeOutBuffer(ConsoleWriter& w) {
-    if (w.open)
-        handOver(w);
+    if (w.open) handOver(w);
 }
 
 void close(ConsoleWriter& w) {
     // The handle stays open: it belongs to the process.
-    if (w.open)
-        handOver(w);
+    if (w.open) handOver(w);
 }
 
 } // namespace gauss

@@ -15,16 +15,16 @@ inline constexpr int WriterBufferSize = 128;
 struct ConsoleWriter {
     bool open;
     bool crlfLineEnds;
-    bool handOnAtStatementEnd;  // standard output is a character device
+    bool handOnAtStatementEnd; // standard output is a character device
     platform::Handle handle;
-    std::int32_t fill;          // bytes waiting in buffer, 0..127 between calls
+    std::int32_t fill; // bytes waiting in buffer, 0..127 between calls
     std::uint8_t buffer[WriterBufferSize];
 };
 
 // The one writer, bound to standard output; closed until first used.
 extern ConsoleWriter consoleWriter;
 
-void writeText(ConsoleWriter& w, const char16_t* text);  // null or empty appends nothing
+void writeText(ConsoleWriter& w, const char16_t* text); // null or empty appends nothing
 void writeInteger(ConsoleWriter& w, std::int32_t value);
 void writeChar(ConsoleWriter& w, char16_t ch);
 // Appends bytes that are already ASCII text (the real text form).

@@ -10,21 +10,20 @@ namespace gauss {
 
 namespace {
 
-constexpr bool isDecimalDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+constexpr bool isDecimalDigit(std::uint8_t c) {
+    return c >= '0' && c <= '9';
+}
 
 // The value of a hexadecimal digit, or -1.
 constexpr int hexDigitValue(std::uint8_t c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
 
 // Above this a further hexadecimal digit would not fit in 32 bits.
-constexpr std::uint32_t HexDigitLimit = 268435455u;  // 2^28 - 1
+constexpr std::uint32_t HexDigitLimit = 268435455u; // 2^28 - 1
 // Above this a further decimal digit could leave the 32-bit range.
 constexpr std::uint32_t DecimalDigitLimit = 214748364u;
 
@@ -105,11 +104,9 @@ bool convertReal(const std::uint8_t* token, std::int32_t length, Extended& value
             return false;
         }
         for (; i < end && isDecimalDigit(token[i]); ++i) {
-            if (exponent < ExponentLimit)
-                exponent = exponent * 10 + (token[i] - '0');
+            if (exponent < ExponentLimit) exponent = exponent * 10 + (token[i] - '0');
         }
-        if (exponentNegative)
-            exponent = -exponent;
+        if (exponentNegative) exponent = -exponent;
     }
 
     if (i != end) {
@@ -120,10 +117,8 @@ bool convertReal(const std::uint8_t* token, std::int32_t length, Extended& value
     // |exponent| <= 10 * 2^40 + 9 and fractionDigits < 2^31: no overflow, and
     // the clamp to 32 bits keeps the side of +-5120 the true scale is on.
     std::int64_t scale = exponent - fractionDigits;
-    if (scale > INT32_MAX)
-        scale = INT32_MAX;
-    if (scale < INT32_MIN)
-        scale = INT32_MIN;
+    if (scale > INT32_MAX) scale = INT32_MAX;
+    if (scale < INT32_MIN) scale = INT32_MIN;
     Extended result = scaleByPowerOfTen(digits.value(), static_cast<std::int32_t>(scale), flags);
     value = negative ? negate(result) : result;
     return true;
@@ -133,15 +128,13 @@ bool convertReal(const std::uint8_t* token, std::int32_t length, Extended& value
 
 bool parseInteger(const std::uint8_t* token, std::int32_t length, std::int32_t& value) {
     value = 0;
-    if (length <= 0)
-        return false;
+    if (length <= 0) return false;
     std::int32_t i = 0;
     bool negative = false;
     if (token[0] == '+' || token[0] == '-') {
         negative = token[0] == '-';
         i = 1;
-        if (i == length)
-            return false;
+        if (i == length) return false;
     }
 
     std::uint32_t v = 0;
@@ -154,37 +147,31 @@ bool parseInteger(const std::uint8_t* token, std::int32_t length, std::int32_t& 
         i += 2;
     }
 
-    if (i == length)
-        return false;  // a sign or prefix with nothing after it
+    if (i == length) return false; // a sign or prefix with nothing after it
     if (hexadecimal) {
         for (; i < length; ++i) {
             int d = hexDigitValue(token[i]);
-            if (d < 0 || v > HexDigitLimit)
-                return false;
+            if (d < 0 || v > HexDigitLimit) return false;
             v = v * 16u + static_cast<std::uint32_t>(d);
         }
         // Any 32-bit pattern is accepted; "-" negates it modulo 2^32.
-        if (negative)
-            v = 0u - v;
+        if (negative) v = 0u - v;
         value = static_cast<std::int32_t>(v);
         return true;
     }
 
     for (; i < length; ++i) {
-        if (!isDecimalDigit(token[i]) || v > DecimalDigitLimit)
-            return false;
+        if (!isDecimalDigit(token[i]) || v > DecimalDigitLimit) return false;
         v = v * 10u + static_cast<std::uint32_t>(token[i] - '0');
     }
-    if (v > (negative ? 2147483648u : 2147483647u))
-        return false;
+    if (v > (negative ? 2147483648u : 2147483647u)) return false;
     // Negating in unsigned arithmetic and converting back is exact for the
     // whole accepted range, 2147483648 included.
     value = static_cast<std::int32_t>(negative ? 0u - v : v);
     return true;
 }
 
-bool parseReal(const std::uint8_t* token, std::int32_t length, Extended& value,
-               ArithFlags& flags) {
+bool parseReal(const std::uint8_t* token, std::int32_t length, Extended& value, ArithFlags& flags) {
     return convertReal(token, length, value, flags);
 }
 

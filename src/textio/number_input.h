@@ -24,9 +24,9 @@ Extended scaleByPowerOfTen(Extended value, std::int32_t scale);
 Extended scaleByPowerOfTen(Extended value, std::int32_t scale, ArithFlags& flags);
 
 // The tables, exposed so that a test can prove every entry.
-inline constexpr int SmallPowerCount = 32;   // 10^0 .. 10^31
-inline constexpr int MediumPowerCount = 16;  // 10^(32j), j = 0..15 (entry 0 is 1)
-inline constexpr int LargePowerCount = 10;   // 10^(512j), j = 0..9 (entry 0 is 1)
+inline constexpr int SmallPowerCount = 32;  // 10^0 .. 10^31
+inline constexpr int MediumPowerCount = 16; // 10^(32j), j = 0..15 (entry 0 is 1)
+inline constexpr int LargePowerCount = 10;  // 10^(512j), j = 0..9 (entry 0 is 1)
 extern const Extended smallPowersOfTen[SmallPowerCount];
 extern const Extended mediumPowersOfTen[MediumPowerCount];
 extern const Extended largePowersOfTen[LargePowerCount];

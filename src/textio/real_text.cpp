@@ -66,8 +66,7 @@ std::int32_t formatReal(Extended value, char* out) {
         for (;;) {
             const std::int32_t e = exponentOf(a);
             const std::int32_t k = (e * 19728) >> 16;
-            if (k == 0)
-                break;
+            if (k == 0) break;
             K += k;
             a = scaleByPowerOfTen(a, -k, flags);
         }
@@ -87,12 +86,12 @@ std::int32_t formatReal(Extended value, char* out) {
 
     out[0] = signBit(value) ? '-' : ' ';
     const unsigned lead = static_cast<unsigned>(Q / TenToThe14);
-    std::uint64_t rest = Q % TenToThe14;  // the 14 digits after the point
+    std::uint64_t rest = Q % TenToThe14; // the 14 digits after the point
     out[1] = static_cast<char>('0' + lead);
     out[2] = '.';
     // 14 digits as 10^14 = 10^8 * 10^6: two 32-bit parts, each in pairs.
-    unsigned high = static_cast<unsigned>(rest / 100'000'000ULL);  // 6 digits
-    unsigned low = static_cast<unsigned>(rest % 100'000'000ULL);   // 8 digits
+    unsigned high = static_cast<unsigned>(rest / 100'000'000ULL); // 6 digits
+    unsigned low = static_cast<unsigned>(rest % 100'000'000ULL);  // 8 digits
     for (int i = 6; i >= 0; i -= 2) {
         putPair(out + 9 + i, low % 100);
         low /= 100;
@@ -104,8 +103,7 @@ std::int32_t formatReal(Extended value, char* out) {
     out[17] = 'E';
     out[18] = exponent < 0 ? '-' : '+';
     // |exponent| <= 4952 for any extended value, so four digits always hold it.
-    const unsigned magnitudeOfExponent =
-        static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+    const unsigned magnitudeOfExponent = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
     putPair(out + 19, magnitudeOfExponent / 100);
     putPair(out + 21, magnitudeOfExponent % 100);
     return RealFieldWidth;

@@ -17,7 +17,9 @@ namespace {
 
 using testing::faultRaisedBy;
 
-Extended ext(double d) { return extendDouble(d); }
+Extended ext(double d) {
+    return extendDouble(d);
+}
 std::uint64_t bits(double d) {
     std::uint64_t b;
     std::memcpy(&b, &d, 8);
@@ -31,7 +33,7 @@ const Extended NegZero = negate(ExtendedZero);
 struct FaultCase {
     const char* what;
     std::function<void()> operation;
-    const char* fault;  // nullptr: no fault
+    const char* fault; // nullptr: no fault
 };
 
 TEST(ExtendedFaults, EachRuleRaisesItsClassAndNothingElseFaults) {
@@ -52,7 +54,8 @@ TEST(ExtendedFaults, EachRuleRaisesItsClassAndNothingElseFaults) {
         {"-1 / -0", [&] { div(negate(one), NegZero); }, "EZeroDivide"},
         // Silent: underflow, inexact, infinities with infinite results.
         {"underflow to zero", [&] { mul(SmallestSubnormal, ext(0.25)); }, nullptr},
-        {"underflow to subnormal", [&] { div(makeExtended(false, 1, 1ULL << 63), ext(3)); }, nullptr},
+        {"underflow to subnormal", [&] { div(makeExtended(false, 1, 1ULL << 63), ext(3)); },
+         nullptr},
         {"inexact 1/3", [&] { div(one, ext(3)); }, nullptr},
         {"inf - 1", [&] { sub(Inf, one); }, nullptr},
         {"inf * -2", [&] { mul(Inf, ext(-2)); }, nullptr},
@@ -120,7 +123,7 @@ TEST(ExtendedStore, RoundsTwiceAndTiesToEven) {
     EXPECT_EQ(storeDouble(mul(ext(0x1p-1000), ext(0x1p-70), flags), flags), 0x1p-1070);
     Extended belowNormal = sub(ext(0x1p-1022), mul(ext(0x1p-1074), ext(0.5), flags), flags);
     EXPECT_EQ(storeDouble(belowNormal, flags), 0x1p-1022);
-    EXPECT_EQ(storeDouble(mul(ext(0x1p-1074), ext(0.5), flags), flags), 0.0);  // tie to even zero
+    EXPECT_EQ(storeDouble(mul(ext(0x1p-1074), ext(0.5), flags), flags), 0.0); // tie to even zero
     EXPECT_EQ(storeDouble(mul(ext(0x1p-1074), ext(0.75), flags), flags), 0x1p-1074);
     EXPECT_EQ(flags, 0u);
     // Just below the halfway point above the largest double: the largest double.
@@ -176,8 +179,15 @@ TEST(ExtendedHelpers, ExponentRoundingAndComparisons) {
     const struct {
         double value;
         std::int64_t rounded;
-    } rounding[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {0.5, 0}, {1.5, 2}, {-0.49, 0},
-                    {0.75, 1}, {1e18, 1000000000000000000}, {-0x1p63, INT64_MIN}};
+    } rounding[] = {{2.5, 2},
+                    {3.5, 4},
+                    {-2.5, -2},
+                    {0.5, 0},
+                    {1.5, 2},
+                    {-0.49, 0},
+                    {0.75, 1},
+                    {1e18, 1000000000000000000},
+                    {-0x1p63, INT64_MIN}};
     for (const auto& r : rounding)
         EXPECT_EQ(roundToInt64(ext(r.value), flags), r.rounded) << r.value;
     EXPECT_EQ(flags, 0u);
@@ -187,8 +197,8 @@ TEST(ExtendedHelpers, ExponentRoundingAndComparisons) {
     const struct {
         double value;
         int exponent;
-    } exponents[] = {{1, 0}, {1.99, 0}, {2, 1}, {0.5, -1}, {0.75, -1}, {1e308, 1023},
-                     {0x1p-1074, -1074}, {-16, 4}};
+    } exponents[] = {{1, 0},        {1.99, 0},          {2, 1},  {0.5, -1}, {0.75, -1},
+                     {1e308, 1023}, {0x1p-1074, -1074}, {-16, 4}};
     for (const auto& e : exponents)
         EXPECT_EQ(exponentOf(ext(e.value)), e.exponent) << e.value;
     EXPECT_EQ(exponentOf(SmallestSubnormal), -16445);

@@ -32,10 +32,14 @@ std::uint64_t bitsOf(double d) {
 
 double randomDouble(SplitMix& rng) {
     switch (rng.below(8)) {
-    case 0: return doubleFrom(rng.next() & 0x800FFFFFFFFFFFFFULL);               // subnormal
-    case 1: return doubleFrom((rng.next() & 0x800FFFFFFFFFFFFFULL) | (0x7FEULL << 52)); // huge
-    case 2: return doubleFrom((rng.next() & 0x800FFFFFFFFFFFFFULL) | (1ULL << 52));     // tiny normal
-    case 3: return static_cast<double>(static_cast<int>(rng.below(41)) - 20);          // small integers, zero
+    case 0:
+        return doubleFrom(rng.next() & 0x800FFFFFFFFFFFFFULL); // subnormal
+    case 1:
+        return doubleFrom((rng.next() & 0x800FFFFFFFFFFFFFULL) | (0x7FEULL << 52)); // huge
+    case 2:
+        return doubleFrom((rng.next() & 0x800FFFFFFFFFFFFFULL) | (1ULL << 52)); // tiny normal
+    case 3:
+        return static_cast<double>(static_cast<int>(rng.below(41)) - 20); // small integers, zero
     default: {
         std::uint64_t bits = rng.next();
         // Moderate exponents most of the time, as in the solver.
@@ -60,25 +64,27 @@ void run(std::uint64_t seed, std::uint64_t cases, Tally& tally) {
         Extended q;
         ArithFlags qFlags = 0;
         switch (rng.below(4)) {
-        case 0: q = testing::randomExtended(rng); break;
+        case 0:
+            q = testing::randomExtended(rng);
+            break;
         case 1: { // a quotient m / p with |m| <= |p|, and a chosen to cancel
             double m = randomDouble(rng), p = randomDouble(rng);
             q = div(extendDouble(m), extendDouble(p), qFlags);
             ArithFlags f = 0;
             double t = storeDouble(mul(q, extendDouble(b), f), f);
-            if (rng.below(2) && f == 0)
-                a = t;
+            if (rng.below(2) && f == 0) a = t;
             break;
         }
-        default: q = extendDouble(randomDouble(rng)); break;
+        default:
+            q = extendDouble(randomDouble(rng));
+            break;
         }
-        if (qFlags != 0 || isNaN(q))
-            continue;
+        if (qFlags != 0 || isNaN(q)) continue;
         ArithFlags fusedFlags = 0, separateFlags = 0;
         double fused = storeDifference(a, q, b, fusedFlags);
-        double separate = storeDouble(sub(extendDouble(a), mul(q, extendDouble(b), separateFlags),
-                                          separateFlags),
-                                      separateFlags);
+        double separate =
+            storeDouble(sub(extendDouble(a), mul(q, extendDouble(b), separateFlags), separateFlags),
+                        separateFlags);
         bool same = fusedFlags == separateFlags &&
                     (bitsOf(fused) == bitsOf(separate) || (fused != fused && separate != separate));
 #if GAUSS_HAVE_X87
@@ -92,7 +98,8 @@ void run(std::uint64_t seed, std::uint64_t cases, Tally& tally) {
         if (!same && tally.mismatches++ == 0)
             tally.first = "a=" + std::to_string(bitsOf(a)) + " b=" + std::to_string(bitsOf(b)) +
                           " q=" + std::to_string(q.signExponent) + ":" +
-                          std::to_string(q.significand) + " fused=" + std::to_string(bitsOf(fused)) +
+                          std::to_string(q.significand) +
+                          " fused=" + std::to_string(bitsOf(fused)) +
                           " separate=" + std::to_string(bitsOf(separate));
     }
 }

@@ -40,32 +40,44 @@ inline std::uint64_t edgeSignificand(SplitMix& rng) {
     const std::uint64_t top = 1ULL << 63;
     std::uint64_t small = rng.below(5);
     switch (rng.below(8)) {
-    case 0: return top + small;                    // just above a power of two
-    case 1: return ~0ULL - small;                  // just below the next one
-    case 2: return top | (rng.next() & 0x7FF);     // the bits a double store drops
-    case 3: return top | (1ULL << 10) | (rng.next() & ((1ULL << 10) - 1) & -(std::uint64_t)(rng.below(2)));
-    case 4: return (top | (rng.next() << 11)) | 0x400; // an exact tie for a double store
-    case 5: return shortSignificand(rng);
-    case 6: return top | (rng.next() & 0xFFFFFFFF00000000ULL);
-    default: return top | rng.next();
+    case 0:
+        return top + small; // just above a power of two
+    case 1:
+        return ~0ULL - small; // just below the next one
+    case 2:
+        return top | (rng.next() & 0x7FF); // the bits a double store drops
+    case 3:
+        return top | (1ULL << 10) |
+               (rng.next() & ((1ULL << 10) - 1) & -(std::uint64_t)(rng.below(2)));
+    case 4:
+        return (top | (rng.next() << 11)) | 0x400; // an exact tie for a double store
+    case 5:
+        return shortSignificand(rng);
+    case 6:
+        return top | (rng.next() & 0xFFFFFFFF00000000ULL);
+    default:
+        return top | rng.next();
     }
 }
 
 inline Extended randomExtended(SplitMix& rng) {
     bool sign = rng.below(2) != 0;
     switch (rng.below(16)) {
-    case 0: return makeExtended(sign, 0, 0);
-    case 1: return makeExtended(sign, ExtendedMaxExponent, 1ULL << 63);
+    case 0:
+        return makeExtended(sign, 0, 0);
+    case 1:
+        return makeExtended(sign, ExtendedMaxExponent, 1ULL << 63);
     case 2: { // subnormal extended
         int shift = static_cast<int>(rng.below(64)) + 1;
         std::uint64_t s = shift == 64 ? 1 : (rng.next() >> shift) | 1;
-        if (rng.below(4) == 0)
-            s = rng.below(2) ? 1 : (1ULL << 63) - 1;
+        if (rng.below(4) == 0) s = rng.below(2) ? 1 : (1ULL << 63) - 1;
         return makeExtended(sign, 0, s);
     }
-    case 3: return makeExtended(sign, 1 + static_cast<int>(rng.below(6)), edgeSignificand(rng));
-    case 4: return makeExtended(sign, ExtendedMaxExponent - 1 - static_cast<int>(rng.below(6)),
-                                edgeSignificand(rng));
+    case 3:
+        return makeExtended(sign, 1 + static_cast<int>(rng.below(6)), edgeSignificand(rng));
+    case 4:
+        return makeExtended(sign, ExtendedMaxExponent - 1 - static_cast<int>(rng.below(6)),
+                            edgeSignificand(rng));
     case 5: { // near the double range's edges
         static const int centres[] = {ExtendedBias + 1023, ExtendedBias - 1022,
                                       ExtendedBias - 1074, ExtendedBias + 1024,
@@ -76,19 +88,19 @@ inline Extended randomExtended(SplitMix& rng) {
     case 6:
     case 7: { // a widened double, any bit pattern but NaN
         std::uint64_t bits = rng.next();
-        if (rng.below(3) == 0)
-            bits &= 0x800FFFFFFFFFFFFFULL;  // subnormal double
-        if (((bits >> 52) & 0x7FF) == 0x7FF)
-            bits &= ~(1ULL << 62);
+        if (rng.below(3) == 0) bits &= 0x800FFFFFFFFFFFFFULL; // subnormal double
+        if (((bits >> 52) & 0x7FF) == 0x7FF) bits &= ~(1ULL << 62);
         double d;
         __builtin_memcpy(&d, &bits, 8);
         return extendDouble(d);
     }
     case 8:
-    case 9: return makeExtended(sign, ExtendedBias - 70 + static_cast<int>(rng.below(140)),
-                                edgeSignificand(rng));
-    default: return makeExtended(sign, 1 + static_cast<int>(rng.below(ExtendedMaxExponent - 1)),
-                                 (1ULL << 63) | rng.next());
+    case 9:
+        return makeExtended(sign, ExtendedBias - 70 + static_cast<int>(rng.below(140)),
+                            edgeSignificand(rng));
+    default:
+        return makeExtended(sign, 1 + static_cast<int>(rng.below(ExtendedMaxExponent - 1)),
+                            (1ULL << 63) | rng.next());
     }
 }
 
@@ -96,8 +108,7 @@ inline Extended randomExtended(SplitMix& rng) {
 // past 64), equal or neighbouring significands (cancellation), or values
 // whose product or quotient with a sits at the edges of the range.
 inline Extended relatedOperand(SplitMix& rng, Extended a) {
-    if (!isFinite(a) || isZero(a) || rng.below(4) == 0)
-        return randomExtended(rng);
+    if (!isFinite(a) || isZero(a) || rng.below(4) == 0) return randomExtended(rng);
     bool sign = rng.below(2) != 0;
     int ea = biasedExponent(a);
     std::uint64_t sa = a.significand;
@@ -113,23 +124,20 @@ inline Extended relatedOperand(SplitMix& rng, Extended a) {
     }
     case 1: { // alignment by 0..70 places, with tie-making significands
         int e = ea - static_cast<int>(rng.below(71));
-        if (e < 1)
-            return makeExtended(sign, 0, edgeSignificand(rng) >> (1 + rng.below(63)));
+        if (e < 1) return makeExtended(sign, 0, edgeSignificand(rng) >> (1 + rng.below(63)));
         return makeExtended(sign, e, edgeSignificand(rng));
     }
     case 2: { // product or quotient near the top of the range
         constexpr int Top = ExtendedMaxExponent;
         int jitter = static_cast<int>(rng.below(5)) - 2;
         int e = rng.below(2) ? Top + ExtendedBias - ea + jitter : ea + ExtendedBias - Top + jitter;
-        if (e < 1 || e >= ExtendedMaxExponent)
-            return randomExtended(rng);
+        if (e < 1 || e >= ExtendedMaxExponent) return randomExtended(rng);
         return makeExtended(sign, e, edgeSignificand(rng));
     }
     case 3: { // product or quotient near the bottom of the range
         int jitter = static_cast<int>(rng.below(140)) - 70;
         int e = rng.below(2) ? ExtendedBias - ea + jitter : ea + ExtendedBias + jitter;
-        if (e < 1 || e >= ExtendedMaxExponent)
-            return randomExtended(rng);
+        if (e < 1 || e >= ExtendedMaxExponent) return randomExtended(rng);
         return makeExtended(sign, e, edgeSignificand(rng));
     }
     case 4: // short significands: exact products, ties after one rounding

@@ -48,8 +48,7 @@ void runSlice(Op op, std::uint64_t seed, std::uint64_t cases, Mismatch& out) {
     for (std::uint64_t i = 0; i < cases; ++i) {
         Extended a = testing::randomExtended(rng);
         Extended b = testing::relatedOperand(rng, a);
-        if (rng.below(2))
-            std::swap(a, b);
+        if (rng.below(2)) std::swap(a, b);
         long double la = x87::toLong(a), lb = x87::toLong(b);
         ArithFlags ours = 0;
         unsigned theirs = 0;
@@ -83,10 +82,10 @@ void runSlice(Op op, std::uint64_t seed, std::uint64_t cases, Mismatch& out) {
         }
         case Op::RoundToInteger: {
             // Scale into the interesting range of integers first.
-            Extended v = makeExtended(signBit(a), ExtendedBias - 2 + static_cast<int>(rng.below(68)),
-                                      a.significand | (1ULL << 63));
-            if (rng.below(8) == 0)
-                v = a;
+            Extended v =
+                makeExtended(signBit(a), ExtendedBias - 2 + static_cast<int>(rng.below(68)),
+                             a.significand | (1ULL << 63));
+            if (rng.below(8) == 0) v = a;
             long double lv = x87::toLong(v);
             std::int64_t r = roundToInt64(v, ours);
             long long t = x87::roundToInteger(lv, theirs);
@@ -107,8 +106,8 @@ void runSlice(Op op, std::uint64_t seed, std::uint64_t cases, Mismatch& out) {
         }
         if (!same) {
             if (out.count++ == 0)
-                out.first = testing::hexOf(a) + " , " + testing::hexOf(b) + " -> ours " + got + " flags " +
-                            std::to_string(ours) + ", x87 " + want + " flags " +
+                out.first = testing::hexOf(a) + " , " + testing::hexOf(b) + " -> ours " + got +
+                            " flags " + std::to_string(ours) + ", x87 " + want + " flags " +
                             std::to_string(theirs);
         }
     }
@@ -128,28 +127,40 @@ void differential(Op op, std::uint64_t seed) {
     std::uint64_t mismatches = 0;
     for (auto& r : results) {
         mismatches += r.count;
-        if (r.count != 0)
-            ADD_FAILURE() << "first mismatch: " << r.first;
+        if (r.count != 0) ADD_FAILURE() << "first mismatch: " << r.first;
     }
     EXPECT_EQ(mismatches, 0u) << "of " << cases << " cases";
 }
 
-TEST(X87Differential, Add) { differential(Op::Add, 1); }
-TEST(X87Differential, Sub) { differential(Op::Sub, 2); }
-TEST(X87Differential, Mul) { differential(Op::Mul, 3); }
-TEST(X87Differential, Div) { differential(Op::Div, 4); }
-TEST(X87Differential, Store) { differential(Op::Store, 5); }
-TEST(X87Differential, RoundToInteger) { differential(Op::RoundToInteger, 6); }
-TEST(X87Differential, Compare) { differential(Op::Compare, 7); }
+TEST(X87Differential, Add) {
+    differential(Op::Add, 1);
+}
+TEST(X87Differential, Sub) {
+    differential(Op::Sub, 2);
+}
+TEST(X87Differential, Mul) {
+    differential(Op::Mul, 3);
+}
+TEST(X87Differential, Div) {
+    differential(Op::Div, 4);
+}
+TEST(X87Differential, Store) {
+    differential(Op::Store, 5);
+}
+TEST(X87Differential, RoundToInteger) {
+    differential(Op::RoundToInteger, 6);
+}
+TEST(X87Differential, Compare) {
+    differential(Op::Compare, 7);
+}
 
 TEST(X87Differential, WideningEveryDoubleClassIsExact) {
     SplitMix rng{99};
     for (int i = 0; i < 1'000'000; ++i) {
         std::uint64_t bits = rng.next();
-        if (i % 3 == 0)
-            bits &= 0x800FFFFFFFFFFFFFULL;
+        if (i % 3 == 0) bits &= 0x800FFFFFFFFFFFFFULL;
         if (((bits >> 52) & 0x7FF) == 0x7FF)
-            bits &= ~(1ULL << 62);  // no NaNs: the program never widens one
+            bits &= ~(1ULL << 62); // no NaNs: the program never widens one
         double d;
         std::memcpy(&d, &bits, 8);
         volatile long double t = d;

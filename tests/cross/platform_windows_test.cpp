@@ -13,7 +13,9 @@
 namespace gauss::platform {
 namespace {
 
-Handle wrap(HANDLE h) { return reinterpret_cast<Handle>(h); }
+Handle wrap(HANDLE h) {
+    return reinterpret_cast<Handle>(h);
+}
 
 struct Pipe {
     HANDLE read = nullptr;
@@ -24,13 +26,11 @@ struct Pipe {
         closeWrite();
     }
     void closeRead() {
-        if (read != nullptr)
-            CloseHandle(read);
+        if (read != nullptr) CloseHandle(read);
         read = nullptr;
     }
     void closeWrite() {
-        if (write != nullptr)
-            CloseHandle(write);
+        if (write != nullptr) CloseHandle(write);
         write = nullptr;
     }
 };
@@ -73,7 +73,7 @@ TEST(WindowsPlatform, RefusedReadsAndWritesGiveTheSystemsCode) {
                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     std::uint8_t block[16];
-    ReadResult r = readBytes(wrap(file), block, sizeof block);  // opened for writing only
+    ReadResult r = readBytes(wrap(file), block, sizeof block); // opened for writing only
     EXPECT_EQ(r.count, 0);
     EXPECT_EQ(r.error, static_cast<std::int32_t>(ERROR_ACCESS_DENIED));
     CloseHandle(file);
@@ -81,9 +81,8 @@ TEST(WindowsPlatform, RefusedReadsAndWritesGiveTheSystemsCode) {
 
 TEST(WindowsPlatform, LargeWriteToAFileArrivesWhole) {
     std::wstring path = tempFilePath();
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
-                              nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     std::string bytes(300000, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
@@ -99,8 +98,7 @@ TEST(WindowsPlatform, LargeWriteToAFileArrivesWhole) {
         ReadResult r = readBytes(wrap(file), block, sizeof block);
         ASSERT_EQ(r.error, 0);
         ASSERT_LE(r.count, 128);
-        if (r.count == 0)
-            break;
+        if (r.count == 0) break;
         back.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(r.count));
     }
     EXPECT_TRUE(back == bytes);

@@ -42,14 +42,13 @@ struct Outcome {
 };
 
 Outcome run(const std::string& input, HandleKind kind, std::int32_t fetchLimit,
-        void (*inject)(fake::Console&, int), int at) {
+            void (*inject)(fake::Console&, int), int at) {
     fake::reset();
     fake::Console& sys = fake::console();
     sys.input = input;
     sys.outputKind = kind;
     sys.fetchLimit = fetchLimit;
-    if (inject != nullptr)
-        inject(sys, at);
+    if (inject != nullptr) inject(sys, at);
     Outcome r;
     r.status = testing::runProgramInProcess();
     r.output = sys.output;
@@ -67,7 +66,7 @@ std::string messageOf(const std::string& err) {
 TEST(FaultInjection, EveryWriteOfARunRefused) {
     struct Refusal {
         const char* name;
-        std::int32_t keeps;  // bytes of the refused write that got through
+        std::int32_t keeps; // bytes of the refused write that got through
         std::int32_t code;
         std::string message;
     } refusals[] = {
@@ -86,16 +85,17 @@ TEST(FaultInjection, EveryWriteOfARunRefused) {
                 ASSERT_EQ(whole.status, 0);
                 ASSERT_GT(whole.writes.size(), terminal ? 20u : 2u);
                 current = refusal;
-                std::string before;  // what the writes before the refused one handed on
+                std::string before; // what the writes before the refused one handed on
                 for (std::size_t k = 1; k <= whole.writes.size(); ++k) {
                     SCOPED_TRACE("write " + std::to_string(k));
-                    const Outcome r = run(in.bytes, kind, 1 << 30,
-                                      [](fake::Console& c, int at) {
-                                          c.refuseWrite = at;
-                                          c.refuseWriteCode = current.code;
-                                          c.refusedWriteKeeps = current.keeps;
-                                      },
-                                      static_cast<int>(k));
+                    const Outcome r = run(
+                        in.bytes, kind, 1 << 30,
+                        [](fake::Console& c, int at) {
+                            c.refuseWrite = at;
+                            c.refuseWriteCode = current.code;
+                            c.refusedWriteKeeps = current.keeps;
+                        },
+                        static_cast<int>(k));
                     const std::string& refused = whole.writes[k - 1];
                     const std::string kept =
                         refused.substr(0, std::min<std::size_t>(refused.size(), refusal.keeps));
@@ -143,13 +143,14 @@ TEST(FaultInjection, EveryFetchOfARunRefused) {
                 refuseLater = later;
                 for (int k = 1; k <= whole.reads; ++k) {
                     SCOPED_TRACE("fetch " + std::to_string(k));
-                    const Outcome r = run(in.bytes, kind, 3,
-                                      [](fake::Console& c, int at) {
-                                          c.refuseRead = at;
-                                          c.refuseReadCode = 5;
-                                          c.refuseLaterReads = refuseLater;
-                                      },
-                                      k);
+                    const Outcome r = run(
+                        in.bytes, kind, 3,
+                        [](fake::Console& c, int at) {
+                            c.refuseRead = at;
+                            c.refuseReadCode = 5;
+                            c.refuseLaterReads = refuseLater;
+                        },
+                        k);
                     EXPECT_EQ(r.status, 1);
                     EXPECT_EQ(messageOf(r.error), "EInOutError: File access denied.");
                     // Everything written is the run's own text up to the

@@ -123,9 +123,9 @@ TEST_F(ListingsTest, OnAConsoleEachStatementReachesTheDeviceAtItsEnd) {
     fill(2, {1, 2, 3, 4}, {5, 6});
     listMatrix(sys());
     listVector(sys(), sys().B);
-    const std::vector<std::string> expected = {
-        real(1) + " ", real(2) + " ", "\r\n", real(3) + " ", real(4) + " ", "\r\n",
-        real(5) + "\r\n", real(6) + "\r\n"};
+    const std::vector<std::string> expected = {real(1) + " ",    real(2) + " ",   "\r\n",
+                                               real(3) + " ",    real(4) + " ",   "\r\n",
+                                               real(5) + "\r\n", real(6) + "\r\n"};
     EXPECT_EQ(fake::console().writesTo(StdStream::Output), expected);
 }
 
@@ -135,7 +135,7 @@ TEST_F(ListingsTest, AFailedWriteEndsTheListingAtItsStatement) {
     struct Case {
         bool matrix;
         int refusedWrite;
-        std::size_t writtenBefore;  // statements handed on before the refused one
+        std::size_t writtenBefore; // statements handed on before the refused one
     } cases[] = {{true, 1, 0}, {true, 2, 1}, {true, 3, 2}, {true, 5, 4}, {false, 2, 1}};
     for (const Case& c : cases) {
         SetUp();

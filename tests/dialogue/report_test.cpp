@@ -29,11 +29,20 @@ TEST(IoErrorMessage, ByCode) {
         std::int32_t code;
         const char* message;
     } cases[] = {
-        {2, "File not found"},       {3, "Invalid file name - %s"}, {4, "Too many open files"},
-        {5, "File access denied"},   {100, "Read beyond end of file"}, {101, "Disk full"},
-        {106, "Invalid numeric input"}, {104, "I/O error 104"},      {105, "I/O error 105"},
-        {28, "I/O error 28"},        {32, "I/O error 32"},          {1, "I/O error 1"},
-        {-1, "I/O error -1"},        {INT32_MAX, "I/O error 2147483647"},
+        {2, "File not found"},
+        {3, "Invalid file name - %s"},
+        {4, "Too many open files"},
+        {5, "File access denied"},
+        {100, "Read beyond end of file"},
+        {101, "Disk full"},
+        {106, "Invalid numeric input"},
+        {104, "I/O error 104"},
+        {105, "I/O error 105"},
+        {28, "I/O error 28"},
+        {32, "I/O error 32"},
+        {1, "I/O error 1"},
+        {-1, "I/O error -1"},
+        {INT32_MAX, "I/O error 2147483647"},
         {INT32_MIN, "I/O error -2147483648"},
     };
     for (const Case& c : cases)
@@ -82,8 +91,7 @@ TEST(ComposeReport, FillsTheTemplateInOrder) {
          "Exception EOverflow in module gauss.exe at 00000000.\r\nFloating point overflow.\r\n"},
         {&ERangeError, "ends with a period.", "g", 0xFFFFFFFFu,
          "Exception ERangeError in module g at FFFFFFFF.\r\nends with a period.\r\n"},
-        {&Exception, "", "", 0xABCDEF,
-         "Exception Exception in module  at 00ABCDEF.\r\n\r\n"},
+        {&Exception, "", "", 0xABCDEF, "Exception Exception in module  at 00ABCDEF.\r\n\r\n"},
         {&EInOutError, "Invalid file name - %s", "%s%d%p", 0x10,
          "Exception EInOutError in module %s%d%p at 00000010.\r\nInvalid file name - %s.\r\n"},
     };
@@ -119,9 +127,10 @@ struct FatalReportTest : ::testing::Test {
 };
 
 TEST_F(FatalReportTest, HeldOutputFirstThenReportInOneWriteThenCrLfThenExitOne) {
-    writeText(consoleWriter, u"held");  // a pipe: stays in the buffer
+    writeText(consoleWriter, u"held"); // a pipe: stays in the buffer
     ASSERT_TRUE(sys().calls.empty());
-    const int status = reportAndExit(makeFault(EOverflow, OverflowMessage, sys().imageBase + 0x2F0));
+    const int status =
+        reportAndExit(makeFault(EOverflow, OverflowMessage, sys().imageBase + 0x2F0));
     EXPECT_EQ(status, 1);
     ASSERT_EQ(sys().calls.size(), 3u);
     EXPECT_EQ(sys().calls[0].stream, StdStream::Output);
@@ -137,7 +146,7 @@ TEST_F(FatalReportTest, FailureOfTheHeldOutputIsReportedInsteadOfTheFault) {
     writeText(consoleWriter, u"held");
     sys().refuseWrite = 1;
     sys().refuseWriteCode = 32;
-    sys().refuseLaterWrites = true;  // close fails too; that is not looked at
+    sys().refuseLaterWrites = true; // close fails too; that is not looked at
     const int status = reportAndExit(makeFault(EOverflow, OverflowMessage, sys().imageBase));
     EXPECT_EQ(status, 1);
     const std::string err = sys().error;

@@ -25,10 +25,9 @@ std::string promptsOfOrder2() {
 // The report with its offset checked for form and masked.
 std::string maskedReport(const std::string& err) {
     const testing::ReportParts parts = testing::parseReport(err);
-    if (!parts.wellFormed)
-        return "not a report: " + err;
-    return "Exception " + parts.faultClass + " in module " + parts.module +
-           " at XXXXXXXX.\r\n" + parts.message + "\r\n\r\n";
+    if (!parts.wellFormed) return "not a report: " + err;
+    return "Exception " + parts.faultClass + " in module " + parts.module + " at XXXXXXXX.\r\n" +
+           parts.message + "\r\n\r\n";
 }
 
 std::string report(const std::string& faultClass, const std::string& message) {
@@ -43,7 +42,7 @@ struct RunTest : ::testing::Test {
 TEST_F(RunTest, OnATerminalEveryPromptIsHandedOnBeforeTheReadThatFollowsIt) {
     sys().outputKind = HandleKind::CharacterDevice;
     sys().input = "2\n1\n2\n3\n4\n5\n6\n0\n";
-    sys().fetchLimit = 2;  // one answer per fetch, as a terminal delivers lines
+    sys().fetchLimit = 2; // one answer per fetch, as a terminal delivers lines
     EXPECT_EQ(testing::runProgramInProcess(), 0);
     const std::string prompts = promptsOfOrder2();
     std::string shown;
@@ -83,7 +82,7 @@ TEST_F(RunTest, RunsThatEndInAReport) {
     struct Case {
         const char* name;
         std::string input;
-        std::string output;  // all of standard output
+        std::string output; // all of standard output
         std::string faultClass;
         std::string message;
     } cases[] = {
@@ -129,7 +128,8 @@ TEST_F(RunTest, ConsoleFailuresEndTheRunWithTheirCode) {
              c.refuseWriteCode = 28;
          },
          "I/O error 28"},
-        {"a fetch refused", [](fake::Console& c) {
+        {"a fetch refused",
+         [](fake::Console& c) {
              c.refuseRead = 3;
              c.refuseReadCode = 5;
              c.fetchLimit = 2;
@@ -183,9 +183,9 @@ TEST_F(RunTest, ClosingPauseFaultsLikeAnyOtherRead) {
         sys().input = std::string("1\n2\n4\n") + pause;
         EXPECT_EQ(testing::runProgramInProcess(), 1);
         EXPECT_NE(sys().output.find("\r\nX:\r\n"), std::string::npos);
-        EXPECT_EQ(maskedReport(sys().error),
-                  pause[0] == 'z' ? report("EInOutError", "Invalid numeric input")
-                                  : report("EOverflow", "Floating point overflow"));
+        EXPECT_EQ(maskedReport(sys().error), pause[0] == 'z'
+                                                 ? report("EInOutError", "Invalid numeric input")
+                                                 : report("EOverflow", "Floating point overflow"));
     }
 }
 

@@ -20,8 +20,7 @@ namespace {
 bool armed = false;
 
 void noteAllocation() {
-    if (!armed)
-        return;
+    if (!armed) return;
     static const char marker[] = "\nALLOCATION DURING RUN\n";
     (void)!write(2, marker, sizeof marker - 1);
 }
@@ -29,8 +28,7 @@ void noteAllocation() {
 __attribute__((constructor)) void arm() {
     armed = true;
     // Proves the watch itself: asked to, it allocates once on purpose.
-    if (std::getenv("GAUSS_ALLOC_WATCH_SELFTEST") != nullptr)
-        std::free(std::malloc(16));
+    if (std::getenv("GAUSS_ALLOC_WATCH_SELFTEST") != nullptr) std::free(std::malloc(16));
 }
 
 } // namespace
@@ -59,8 +57,7 @@ void* aligned_alloc(std::size_t alignment, std::size_t size) {
 int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
     noteAllocation();
     void* p = __libc_memalign(alignment, size);
-    if (p == nullptr)
-        return 12;
+    if (p == nullptr) return 12;
     *out = p;
     return 0;
 }
@@ -68,5 +65,7 @@ void* valloc(std::size_t size) {
     noteAllocation();
     return __libc_memalign(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), size);
 }
-void free(void* p) { __libc_free(p); }
+void free(void* p) {
+    __libc_free(p);
+}
 }

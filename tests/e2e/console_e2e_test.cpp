@@ -17,9 +17,9 @@ namespace {
 
 using testing::InputSetup;
 using testing::OutputSetup;
+using testing::runProgram;
 using testing::RunResult;
 using testing::RunSetup;
-using testing::runProgram;
 
 const std::string CrLf = "\r\n";
 const std::string OrderPrompt = "Entre com a ordem da matriz A: \r\n";
@@ -101,8 +101,10 @@ TEST(ConsoleRun, EveryWayOfTypingTheAnswersGivesTheSameTranscript) {
         {"CR LF line ends", "2\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n0\r\n"},
         {"several numbers on a line", "2 7 8\n1 9\n2\t9 9\n3 x y\n4 1e400\n5 ,5\n6\n0 0\n"},
         {"blank lines before answers", "\n\n2\n\n1\n \t\n2\n\r\n3\n\n\n4\n5\n\n6\n\n0\n"},
-        {"leading blanks and other control bytes",
-         std::string("  2\n\t1\n\x01" "2\n\x1f" "3\n") + '\0' + "4\n5\n6\n0\n"},
+        {"leading blanks and other control bytes", std::string("  2\n\t1\n\x01"
+                                                               "2\n\x1f"
+                                                               "3\n") +
+                                                       '\0' + "4\n5\n6\n0\n"},
         {"a lone CR inside a line", "2\r99\n1\r9\n2\n3\r\r\n4\n5\n6\n0\n"},
         {"no line end at the very end", "2\n1\n2\n3\n4\n5\n6\n0"},
         {"hexadecimal order and reals in other forms", "$2\n1.0\n20e-1\n+3\n.4e1\n5.\n6\n0\n"},
@@ -151,7 +153,7 @@ TEST(ConsoleRun, SmallestAndLargestOrders) {
         SCOPED_TRACE(n);
         std::string input = std::to_string(n) + "\n";
         for (int k = 0; k < n * n + n; ++k)
-            input += k % (n + 1) == 0 ? "2\n" : "0\n";  // 2 on the diagonal, then B
+            input += k % (n + 1) == 0 ? "2\n" : "0\n"; // 2 on the diagonal, then B
         const RunResult r = runProgram(input + "0\n");
         expectNormalEnd(r);
         const std::string head = prompts(n);
@@ -165,7 +167,7 @@ TEST(ConsoleRun, RunsThatEndInAReport) {
     struct Case {
         const char* name;
         std::string input;
-        std::string out;  // all of standard output; empty: the whole dialogue ran
+        std::string out; // all of standard output; empty: the whole dialogue ran
         std::string faultClass;
         std::string message;
     } cases[] = {
@@ -181,16 +183,16 @@ TEST(ConsoleRun, RunsThatEndInAReport) {
          "Invalid numeric input"},
         {"1E400 at a coefficient", "2\n1E400\n2\n3\n4\n5\n6\n0\n",
          OrderPrompt + "Entre com A11: \r\n", "EOverflow", "Floating point overflow"},
-        {"1.2e4932 inside the read", "2\n1\n1.2e4932\n", OrderPrompt + "Entre com A11: \r\n"
-                                                                  "Entre com A12: \r\n",
+        {"1.2e4932 inside the read", "2\n1\n1.2e4932\n",
+         OrderPrompt + "Entre com A11: \r\n"
+                       "Entre com A12: \r\n",
          "EOverflow", "Floating point overflow"},
         {"1E400 at the closing pause", "2\n" + coefficientsOf2 + "1E400\n", "", "EOverflow",
          "Floating point overflow"},
         {"order 0", "0\n", OrderPrompt, "ERangeError", "Ordem 0 fora do intervalo de 1 a 50"},
         {"no input at all", "", OrderPrompt, "ERangeError", "Ordem 0 fora do intervalo de 1 a 50"},
         {"order -3", "-3\n", OrderPrompt, "ERangeError", "Ordem -3 fora do intervalo de 1 a 50"},
-        {"order 51", "51\n1\n", OrderPrompt, "ERangeError",
-         "Ordem 51 fora do intervalo de 1 a 50"},
+        {"order 51", "51\n1\n", OrderPrompt, "ERangeError", "Ordem 51 fora do intervalo de 1 a 50"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

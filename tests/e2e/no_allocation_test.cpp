@@ -11,15 +11,15 @@ namespace gauss {
 namespace {
 
 using testing::OutputSetup;
-using testing::RunSetup;
 using testing::runProgram;
+using testing::RunSetup;
 
 const std::string Marker = "ALLOCATION DURING RUN";
 
 RunSetup watched(OutputSetup output = OutputSetup::Pipe) {
     RunSetup setup;
     setup.program = GAUSS_ALLOC_WATCH_PATH;
-    setup.useEmulator = false;  // a native helper, whatever the program under test
+    setup.useEmulator = false; // a native helper, whatever the program under test
     setup.output = output;
     return setup;
 }

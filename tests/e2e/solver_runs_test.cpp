@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "arith/extended.h"
-#include "support/report_text.h"
+#include "solver/linear_system.h"
 #include "support/report_text.h"
 #include "support/run_program.h"
-#include "solver/linear_system.h"
 #include "textio/real_text.h"
 
 namespace gauss {
@@ -67,13 +66,11 @@ std::string input(const std::vector<std::string>& tokens) {
 // The shortest decimal token that names v; infinities as an exponent too
 // large for the format.
 std::string token(double v) {
-    if (std::isinf(v))
-        return v > 0 ? "1e5120" : "-1e5120";
+    if (std::isinf(v)) return v > 0 ? "1e5120" : "-1e5120";
     char buf[40];
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-        if (std::strtod(buf, nullptr) == v)
-            break;
+        if (std::strtod(buf, nullptr) == v) break;
     }
     return buf;
 }
@@ -106,30 +103,29 @@ void expectReport(const std::string& err, const std::string& faultClass,
 TEST(SolverRuns, TranscriptOfOrderTwo) {
     // The whole dialogue, line by line.
     auto r = runProgram("2\n13\n1\n7\n1\n14\n8\n0\n");
-    const std::string expected =
-        "Entre com a ordem da matriz A: \r\n"
-        "Entre com A11: \r\n"
-        "Entre com A12: \r\n"
-        "Entre com A21: \r\n"
-        "Entre com A22: \r\n"
-        "Entre com B1: \r\n"
-        "Entre com B2: \r\n"
-        " 1.30000000000000E+0001  1.00000000000000E+0000 \r\n"
-        " 7.00000000000000E+0000  1.00000000000000E+0000 \r\n"
-        "\r\n"
-        " 1.40000000000000E+0001\r\n"
-        " 8.00000000000000E+0000\r\n"
-        "\r\n"
-        "\r\n"
-        " 1.30000000000000E+0001  1.00000000000000E+0000 \r\n"
-        "-4.33680868994202E-0019  4.61538461538462E-0001 \r\n"
-        "\r\n"
-        " 1.40000000000000E+0001\r\n"
-        " 4.61538461538462E-0001\r\n"
-        "\r\n"
-        "X:\r\n"
-        " 1.00000000000000E+0000\r\n"
-        " 1.00000000000000E+0000\r\n";
+    const std::string expected = "Entre com a ordem da matriz A: \r\n"
+                                 "Entre com A11: \r\n"
+                                 "Entre com A12: \r\n"
+                                 "Entre com A21: \r\n"
+                                 "Entre com A22: \r\n"
+                                 "Entre com B1: \r\n"
+                                 "Entre com B2: \r\n"
+                                 " 1.30000000000000E+0001  1.00000000000000E+0000 \r\n"
+                                 " 7.00000000000000E+0000  1.00000000000000E+0000 \r\n"
+                                 "\r\n"
+                                 " 1.40000000000000E+0001\r\n"
+                                 " 8.00000000000000E+0000\r\n"
+                                 "\r\n"
+                                 "\r\n"
+                                 " 1.30000000000000E+0001  1.00000000000000E+0000 \r\n"
+                                 "-4.33680868994202E-0019  4.61538461538462E-0001 \r\n"
+                                 "\r\n"
+                                 " 1.40000000000000E+0001\r\n"
+                                 " 4.61538461538462E-0001\r\n"
+                                 "\r\n"
+                                 "X:\r\n"
+                                 " 1.00000000000000E+0000\r\n"
+                                 " 1.00000000000000E+0000\r\n";
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exitStatus, 0);
@@ -177,7 +173,13 @@ Solved solveInProcess(const Rows& a, const Values& b) {
 
 const Case cases[] = {
     {"order 1", {{4}}, {2}, {{4}}, {2}, {0.5}, nullptr},
-    {"order 1, zero, consistent", {{0}}, {0}, {{0}}, {0}, {}, "Sistema compativel e indeterminado. "},
+    {"order 1, zero, consistent",
+     {{0}},
+     {0},
+     {{0}},
+     {0},
+     {},
+     "Sistema compativel e indeterminado. "},
     {"order 1, zero, inconsistent", {{0}}, {3}, {{0}}, {3}, {}, "Sistema incompativel."},
     {"order 1, -0 is a zero pivot", {{-0.0}}, {3}, {{-0.0}}, {3}, {}, "Sistema incompativel."},
     {"two exchanges in column 1",
@@ -201,7 +203,13 @@ const Case cases[] = {
      {1, 1},
      {},
      "Sistema compativel e indeterminado. "},
-    {"exchange then solve", {{1, 2}, {3, 4}}, {5, 6}, {{3, 4}, {0, 0.6666666666666666}}, {6, 3}, {-4, 4.5}, nullptr},
+    {"exchange then solve",
+     {{1, 2}, {3, 4}},
+     {5, 6},
+     {{3, 4}, {0, 0.6666666666666666}},
+     {6, 3},
+     {-4, 4.5},
+     nullptr},
     {"rounding shows in the solution",
      {{2, 1, -1}, {-3, -1, 2}, {-2, 1, 2}},
      {8, -11, -3},
@@ -209,9 +217,27 @@ const Case cases[] = {
      {-11, 4.333333333333333, -0.1999999999999999},
      {2.000000000000001, 2.999999999999999, -0.9999999999999994},
      nullptr},
-    {"dependent rows, consistent", {{1, 1}, {2, 2}}, {2, 4}, {{2, 2}, {0, 0}}, {4, 0}, {}, "Sistema compativel e indeterminado. "},
-    {"dependent rows, inconsistent", {{1, 1}, {2, 2}}, {2, 5}, {{2, 2}, {0, 0}}, {5, -0.5}, {}, "Sistema incompativel."},
-    {"a residue in B", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {6, 15, 24}, {}, {}, {}, "Sistema incompativel."},
+    {"dependent rows, consistent",
+     {{1, 1}, {2, 2}},
+     {2, 4},
+     {{2, 2}, {0, 0}},
+     {4, 0},
+     {},
+     "Sistema compativel e indeterminado. "},
+    {"dependent rows, inconsistent",
+     {{1, 1}, {2, 2}},
+     {2, 5},
+     {{2, 2}, {0, 0}},
+     {5, -0.5},
+     {},
+     "Sistema incompativel."},
+    {"a residue in B",
+     {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}},
+     {6, 15, 24},
+     {},
+     {},
+     {},
+     "Sistema incompativel."},
     {"singular in exact arithmetic",
      {{9, 3, 5}, {1, 4, 1}, {22, 22, 14}},
      {17, 6, 58},
@@ -221,9 +247,27 @@ const Case cases[] = {
      nullptr},
     {"an infinite coefficient of order 1", {{Inf}}, {1}, {{Inf}}, {1}, {0}, nullptr},
     // Several zero-pivot rows: one row that cannot hold decides.
-    {"two zero rows, the lower inconsistent", {{0, 0}, {0, 0}}, {0, 1}, {{0, 0}, {0, 0}}, {0, 1}, {}, "Sistema incompativel."},
-    {"two zero rows, the upper inconsistent", {{0, 0}, {0, 0}}, {1, 0}, {{0, 0}, {0, 0}}, {1, 0}, {}, "Sistema incompativel."},
-    {"two zero rows, both consistent", {{0, 0}, {0, 0}}, {0, 0}, {{0, 0}, {0, 0}}, {0, 0}, {}, "Sistema compativel e indeterminado. "},
+    {"two zero rows, the lower inconsistent",
+     {{0, 0}, {0, 0}},
+     {0, 1},
+     {{0, 0}, {0, 0}},
+     {0, 1},
+     {},
+     "Sistema incompativel."},
+    {"two zero rows, the upper inconsistent",
+     {{0, 0}, {0, 0}},
+     {1, 0},
+     {{0, 0}, {0, 0}},
+     {1, 0},
+     {},
+     "Sistema incompativel."},
+    {"two zero rows, both consistent",
+     {{0, 0}, {0, 0}},
+     {0, 0},
+     {{0, 0}, {0, 0}},
+     {0, 0},
+     {},
+     "Sistema compativel e indeterminado. "},
     {"three zero rows, the middle inconsistent",
      {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
      {0, 5, 0},
@@ -255,8 +299,8 @@ TEST(SolverRuns, ReducedSystemAndOutcomeAsPrinted) {
         const std::string reduced = matrixListing(reducedA) + CrLf + vectorListing(reducedB);
         ASSERT_EQ(rest.substr(0, reduced.size()), reduced) << c.name;
         rest = rest.substr(reduced.size());
-        const std::string outcome =
-            c.verdict != nullptr ? std::string(c.verdict) + CrLf : CrLf + "X:" + CrLf + vectorListing(x);
+        const std::string outcome = c.verdict != nullptr ? std::string(c.verdict) + CrLf
+                                                         : CrLf + "X:" + CrLf + vectorListing(x);
         EXPECT_EQ(rest, outcome) << c.name;
     }
 }
@@ -266,16 +310,33 @@ TEST(SolverRuns, ArithmeticFaultsEndTheRunWithTheReport) {
         const char* name;
         Rows a;
         Values b;
-        bool reducedListed;  // the fault comes after elimination
+        bool reducedListed; // the fault comes after elimination
         const char* faultClass;
         const char* message;
     } faults[] = {
-        {"overflow in elimination", {{1, -1e308}, {1, 1e308}}, {0, 0}, false, "EOverflow",
+        {"overflow in elimination",
+         {{1, -1e308}, {1, 1e308}},
+         {0, 0},
+         false,
+         "EOverflow",
          "Floating point overflow"},
-        {"overflow storing the solution", {{1e-310}}, {1}, true, "EOverflow", "Floating point overflow"},
-        {"infinite pivot", {{Inf, 1}, {1, 1}}, {1, 1}, false, "EInvalidOp",
+        {"overflow storing the solution",
+         {{1e-310}},
+         {1},
+         true,
+         "EOverflow",
+         "Floating point overflow"},
+        {"infinite pivot",
+         {{Inf, 1}, {1, 1}},
+         {1, 1},
+         false,
+         "EInvalidOp",
          "Invalid floating point operation"},
-        {"infinity meets -0 in back substitution", {{1, Inf}, {1, 1}}, {1, 1}, true, "EInvalidOp",
+        {"infinity meets -0 in back substitution",
+         {{1, Inf}, {1, 1}},
+         {1, 1},
+         true,
+         "EInvalidOp",
          "Invalid floating point operation"},
     };
     for (const auto& f : faults) {

@@ -45,8 +45,8 @@ bool windowsProgram() {
 
 struct Child {
     pid_t pid = -1;
-    int out = -1;  // the program's standard output, read end
-    int err = -1;  // its standard error, read end
+    int out = -1; // the program's standard output, read end
+    int err = -1; // its standard error, read end
     std::string outText, errText;
 
     // Starts the program with input as its standard input (the descriptor
@@ -67,8 +67,7 @@ struct Child {
             dup2(outPipe[1], 1);
             dup2(errPipe[1], 2);
             for (int fd : {input, outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
-                if (fd > 2)
-                    ::close(fd);
+                if (fd > 2) ::close(fd);
             signal(SIGPIPE, SIG_DFL);
             execvp(argv[0], argv.data());
             _exit(127);
@@ -98,12 +97,10 @@ struct Child {
         const long long deadline = nowMilliseconds() + WaitLimitMilliseconds;
         while ((out >= 0 || err >= 0) && nowMilliseconds() < deadline) {
             pollfd p[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
-            if (poll(p, 2, 1000) < 0 && errno != EINTR)
-                break;
+            if (poll(p, 2, 1000) < 0 && errno != EINTR) break;
             for (int k = 0; k < 2; ++k) {
                 int& fd = k == 0 ? out : err;
-                if (fd < 0 || (p[k].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
-                    continue;
+                if (fd < 0 || (p[k].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
                 char buffer[4096];
                 const ssize_t n = read(fd, buffer, sizeof buffer);
                 if (n > 0) {
@@ -117,7 +114,7 @@ struct Child {
         int status = 0;
         pid_t done = 0;
         while ((done = waitpid(pid, &status, WNOHANG)) == 0 && nowMilliseconds() < deadline)
-            poll(nullptr, 0, 10);  // the streams are closed: the exit is near
+            poll(nullptr, 0, 10); // the streams are closed: the exit is near
         if (done == 0) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -125,8 +122,7 @@ struct Child {
             return -1;
         }
         pid = -1;
-        if (signalNumber != nullptr)
-            *signalNumber = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        if (signalNumber != nullptr) *signalNumber = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     ~Child() {
@@ -135,8 +131,7 @@ struct Child {
             waitpid(pid, nullptr, 0);
         }
         for (int fd : {out, err})
-            if (fd >= 0)
-                ::close(fd);
+            if (fd >= 0) ::close(fd);
     }
 };
 
@@ -163,13 +158,14 @@ struct TempFile {
 
 TEST(StreamFaults, StandardInputOfEveryKind) {
     const TempFile marked("2\n1\n2\x1a\n3\n4\n5\n6\n0\n");
-    const TempFile onlyMark("\x1a" "2\n1\n2\n3\n4\n5\n6\n0\n");
+    const TempFile onlyMark("\x1a"
+                            "2\n1\n2\n3\n4\n5\n6\n0\n");
     const TempFile plain("1\n2\n4\n0\n");
     struct Case {
         const char* name;
         std::string path;
         int status;
-        std::string report;  // empty: none
+        std::string report; // empty: none
         std::string lastLine;
     } cases[] = {
         // A read of a directory is refused with EISDIR.
@@ -266,11 +262,9 @@ TEST(StreamFaults, TerminalTypedLineByLineWithBareEntersAndAFinalBadToken) {
         while (seen.size() < text.size() ||
                seen.compare(seen.size() - text.size(), text.size(), text) != 0) {
             const long long left = deadline - nowMilliseconds();
-            if (left <= 0)
-                return false;
+            if (left <= 0) return false;
             pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(left)) <= 0)
-                continue;
+            if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
             char buffer[512];
             const ssize_t n = read(master, buffer, sizeof buffer);
             if (n > 0)
@@ -285,14 +279,15 @@ TEST(StreamFaults, TerminalTypedLineByLineWithBareEntersAndAFinalBadToken) {
     };
     // Each answer after one or two bare Enters, typed once its prompt shows.
     const std::vector<std::pair<std::string, std::string>> dialogue = {
-        {OrderPrompt, "1\n"}, {"Entre com A11: \r\n", "4\n"}, {"Entre com B1: \r\n", "  2\n"},
+        {OrderPrompt, "1\n"},
+        {"Entre com A11: \r\n", "4\n"},
+        {"Entre com B1: \r\n", "  2\n"},
         {"\r\nX:\r\n 5.00000000000000E-0001\r\n", ""}};
     std::string expected;
     for (const auto& [prompt, answer] : dialogue) {
         expected += prompt;
         ASSERT_TRUE(waitFor(prompt)) << ::testing::PrintToString(seen);
-        if (answer.empty())
-            continue;
+        if (answer.empty()) continue;
         type("\n");
         type("\n");
         type(answer);
@@ -311,8 +306,7 @@ TEST(StreamFaults, TerminalTypedLineByLineWithBareEntersAndAFinalBadToken) {
         char buffer[512];
         if ((p.revents & POLLIN) != 0) {
             const ssize_t n = read(master, buffer, sizeof buffer);
-            if (n > 0)
-                seen.append(buffer, static_cast<std::size_t>(n));
+            if (n > 0) seen.append(buffer, static_cast<std::size_t>(n));
         }
     }
     if (done == 0) {

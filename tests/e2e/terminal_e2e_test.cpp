@@ -35,9 +35,9 @@ long long nowMilliseconds() {
 struct Terminal {
     int master = -1;
     pid_t pid = -1;
-    std::string seen;  // everything read from the terminal so far
+    std::string seen; // everything read from the terminal so far
 
-    std::size_t looked = 0;  // where the next expected text may begin
+    std::size_t looked = 0; // where the next expected text may begin
 
     // Reads until text has appeared after what was found before; false on a
     // timeout or at the end of the program's output.
@@ -51,22 +51,18 @@ struct Terminal {
                 return true;
             }
             const long long left = deadline - nowMilliseconds();
-            if (left <= 0)
-                return false;
+            if (left <= 0) return false;
             pollfd p{master, POLLIN, 0};
             const int ready = poll(&p, 1, static_cast<int>(left));
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready < 0)
-                return false;
-            if (ready == 0)
-                continue;  // the deadline decides
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0) return false;
+            if (ready == 0) continue; // the deadline decides
             char buffer[512];
             const ssize_t n = read(master, buffer, sizeof buffer);
             if (n > 0)
                 seen.append(buffer, static_cast<std::size_t>(n));
             else if (n == 0 || errno != EINTR)
-                return text.empty();  // EIO: the program has closed the terminal
+                return text.empty(); // EIO: the program has closed the terminal
         }
     }
     void type(const std::string& answer) {
@@ -96,8 +92,7 @@ struct Terminal {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
-        if (master >= 0)
-            ::close(master);
+        if (master >= 0) ::close(master);
     }
 };
 
@@ -124,18 +119,21 @@ TEST(TerminalRun, EveryPromptIsOnTheTerminalBeforeItsAnswerIsRead) {
     }
 
     const std::vector<std::pair<std::string, std::string>> dialogue = {
-        {"Entre com a ordem da matriz A: \r\n", "2\n"}, {"Entre com A11: \r\n", "1\n"},
-        {"Entre com A12: \r\n", "2\n"},                 {"Entre com A21: \r\n", "3\n"},
-        {"Entre com A22: \r\n", "4\n"},                 {"Entre com B1: \r\n", "5\n"},
-        {"Entre com B2: \r\n", "6\n"},                  {"\r\nX:\r\n", ""},
+        {"Entre com a ordem da matriz A: \r\n", "2\n"},
+        {"Entre com A11: \r\n", "1\n"},
+        {"Entre com A12: \r\n", "2\n"},
+        {"Entre com A21: \r\n", "3\n"},
+        {"Entre com A22: \r\n", "4\n"},
+        {"Entre com B1: \r\n", "5\n"},
+        {"Entre com B2: \r\n", "6\n"},
+        {"\r\nX:\r\n", ""},
     };
     for (const auto& [prompt, answer] : dialogue) {
         ASSERT_TRUE(t.waitFor(prompt)) << "never shown: " << ::testing::PrintToString(prompt)
                                        << " after " << ::testing::PrintToString(t.seen);
-        if (!answer.empty())
-            t.type(answer);
+        if (!answer.empty()) t.type(answer);
     }
-    t.type("0\n");  // the closing pause
+    t.type("0\n"); // the closing pause
     EXPECT_EQ(t.finish(), 0);
     EXPECT_EQ(t.seen.rfind("Entre com a ordem da matriz A: \r\nEntre com A11: \r\n", 0), 0u);
 }

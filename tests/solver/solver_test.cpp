@@ -45,9 +45,9 @@ struct Case {
     const char* name;
     Rows a;
     Values b;
-    Rows reducedA;  // empty: not checked
+    Rows reducedA; // empty: not checked
     Values reducedB;
-    Values x;       // empty: not checked
+    Values x; // empty: not checked
     int zeroPivots;
     Verdict verdict;
 };
@@ -139,8 +139,22 @@ const Case cases[] = {
      VerdictNone},
     {"infinite coefficient of order 1", {{Inf}}, {1}, {{Inf}}, {1}, {0}, 0, VerdictNone},
     // Several zero-pivot rows: any row with a non-zero residual decides.
-    {"two zero rows, the upper one consistent", {{0, 0}, {0, 0}}, {0, 1}, {}, {}, {0, 0}, 2, Inconsistent},
-    {"two zero rows, the lower one consistent", {{0, 0}, {0, 0}}, {1, 0}, {}, {}, {0, 0}, 2, Inconsistent},
+    {"two zero rows, the upper one consistent",
+     {{0, 0}, {0, 0}},
+     {0, 1},
+     {},
+     {},
+     {0, 0},
+     2,
+     Inconsistent},
+    {"two zero rows, the lower one consistent",
+     {{0, 0}, {0, 0}},
+     {1, 0},
+     {},
+     {},
+     {0, 0},
+     2,
+     Inconsistent},
     {"two zero rows, both consistent", {{0, 0}, {0, 0}}, {0, 0}, {}, {}, {0, 0}, 2, Indeterminate},
     {"three zero rows, the middle one inconsistent",
      {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},

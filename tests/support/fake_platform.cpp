@@ -12,14 +12,17 @@ constexpr platform::Handle OutputHandle = 11;
 constexpr platform::Handle ErrorHandle = 12;
 } // namespace
 
-Console& console() { return state; }
-void reset() { state = Console{}; }
+Console& console() {
+    return state;
+}
+void reset() {
+    state = Console{};
+}
 
 std::vector<std::string> Console::writesTo(platform::StdStream stream) const {
     std::vector<std::string> out;
     for (const Call& call : calls)
-        if (call.stream == stream)
-            out.push_back(call.bytes);
+        if (call.stream == stream) out.push_back(call.bytes);
     return out;
 }
 
@@ -44,12 +47,13 @@ Handle standardHandle(StdStream stream) {
 }
 
 HandleKind handleKind(Handle handle) {
-    if (handle == fake::OutputHandle)
-        return state.outputKind;
+    if (handle == fake::OutputHandle) return state.outputKind;
     return HandleKind::Other;
 }
 
-void releaseHandle(Handle) { ++state.releasedHandles; }
+void releaseHandle(Handle) {
+    ++state.releasedHandles;
+}
 
 ReadResult readBytes(Handle handle, std::uint8_t* buffer, std::int32_t capacity) {
     fake::Call call{StdStream::Input, {}, capacity, 0};
@@ -66,8 +70,8 @@ ReadResult readBytes(Handle handle, std::uint8_t* buffer, std::int32_t capacity)
         return ReadResult{0, call.error};
     }
     const std::size_t left = state.input.size() - state.inputTaken;
-    const std::size_t count = std::min<std::size_t>(
-        left, static_cast<std::size_t>(std::min(capacity, state.fetchLimit)));
+    const std::size_t count =
+        std::min<std::size_t>(left, static_cast<std::size_t>(std::min(capacity, state.fetchLimit)));
     std::memcpy(buffer, state.input.data() + state.inputTaken, count);
     call.bytes = state.input.substr(state.inputTaken, count);
     state.inputTaken += count;
@@ -82,8 +86,7 @@ std::int32_t writeBytes(Handle handle, const std::uint8_t* bytes, std::int32_t c
         state.calls.push_back(fake::Call{StdStream::Error, std::string(text, count), count, 0});
         return 0;
     }
-    if (handle != fake::OutputHandle)
-        return 9;
+    if (handle != fake::OutputHandle) return 9;
     ++state.outputWrites;
     fake::Call call{StdStream::Output, std::string(text, count), count, 0};
     if (state.refuseWrite != 0 &&
@@ -106,15 +109,16 @@ std::int32_t convertText(CodePage, const char16_t* text, std::int32_t length, st
 }
 
 std::size_t programFileName(char* out, std::size_t capacity) {
-    if (capacity == 0)
-        return 0;
+    if (capacity == 0) return 0;
     const std::size_t len = std::min(capacity - 1, state.programName.size());
     std::memcpy(out, state.programName.data(), len);
     out[len] = '\0';
     return len;
 }
 
-std::uintptr_t imageBase() { return state.imageBase; }
+std::uintptr_t imageBase() {
+    return state.imageBase;
+}
 
 void exitProcess(int status) {
     state.exited = true;

@@ -19,24 +19,24 @@ struct ProcessExit {
 };
 
 struct Call {
-    platform::StdStream stream;  // Input: a fetch; Output or Error: a write
-    std::string bytes;           // what went through
-    std::int32_t capacity;       // a fetch's capacity; a write's offered count
-    std::int32_t error;          // the code the call failed with, else 0
+    platform::StdStream stream; // Input: a fetch; Output or Error: a write
+    std::string bytes;          // what went through
+    std::int32_t capacity;      // a fetch's capacity; a write's offered count
+    std::int32_t error;         // the code the call failed with, else 0
 };
 
 struct Console {
     // Standard input.
     std::string input;
     std::size_t inputTaken = 0;
-    std::int32_t fetchLimit = 1 << 30;  // at most this many bytes per fetch
-    bool inputMissing = false;          // standardHandle(Input) fails
-    int refuseRead = 0;                 // the n-th fetch (from 1) fails...
-    std::int32_t refuseReadCode = 5;    // ...with this code
-    bool refuseLaterReads = false;      // ...and so does every fetch after it
+    std::int32_t fetchLimit = 1 << 30; // at most this many bytes per fetch
+    bool inputMissing = false;         // standardHandle(Input) fails
+    int refuseRead = 0;                // the n-th fetch (from 1) fails...
+    std::int32_t refuseReadCode = 5;   // ...with this code
+    bool refuseLaterReads = false;     // ...and so does every fetch after it
 
     // Standard output.
-    bool outputMissing = false;  // standardHandle(Output) fails
+    bool outputMissing = false; // standardHandle(Output) fails
     platform::HandleKind outputKind = platform::HandleKind::Other;
     int refuseWrite = 0;                // the n-th write to standard output (from 1) fails...
     std::int32_t refuseWriteCode = 28;  // ...with this code...
@@ -51,8 +51,8 @@ struct Console {
     std::uintptr_t imageBase = 0x400000;
 
     // What happened.
-    std::string output;  // every byte that reached standard output
-    std::string error;   // every byte that reached standard error
+    std::string output; // every byte that reached standard output
+    std::string error;  // every byte that reached standard error
     std::vector<Call> calls;
     int outputWrites = 0;
     int reads = 0;

@@ -13,7 +13,9 @@ struct RaisedFault {
     Fault fault;
 };
 
-inline void throwingFaultHandler(const Fault& fault) { throw RaisedFault{fault}; }
+inline void throwingFaultHandler(const Fault& fault) {
+    throw RaisedFault{fault};
+}
 
 // Installs the throwing handler for the life of the object.
 struct FaultCapture {

@@ -11,8 +11,8 @@ struct ReportParts {
     bool wellFormed = false;
     std::string faultClass;
     std::string module;
-    std::string offset;   // eight digits 0-9, A-F
-    std::string message;  // the second line, period included
+    std::string offset;  // eight digits 0-9, A-F
+    std::string message; // the second line, period included
 };
 
 inline ReportParts parseReport(const std::string& err) {
@@ -20,8 +20,7 @@ inline ReportParts parseReport(const std::string& err) {
     const std::string head = "Exception ";
     const std::string inModule = " in module ";
     const std::string at = " at ";
-    if (err.rfind(head, 0) != 0)
-        return parts;
+    if (err.rfind(head, 0) != 0) return parts;
     const std::size_t classEnd = err.find(inModule, head.size());
     const std::size_t lineEnd = err.find("\r\n");
     if (classEnd == std::string::npos || lineEnd == std::string::npos || classEnd > lineEnd)
@@ -30,18 +29,15 @@ inline ReportParts parseReport(const std::string& err) {
     if (lineEnd < classEnd + inModule.size() + at.size() + 9 || err[lineEnd - 1] != '.')
         return parts;
     const std::size_t offsetStart = lineEnd - 9;
-    if (err.compare(offsetStart - at.size(), at.size(), at) != 0)
-        return parts;
+    if (err.compare(offsetStart - at.size(), at.size(), at) != 0) return parts;
     parts.faultClass = err.substr(head.size(), classEnd - head.size());
     const std::size_t moduleStart = classEnd + inModule.size();
     parts.module = err.substr(moduleStart, offsetStart - at.size() - moduleStart);
     parts.offset = err.substr(offsetStart, 8);
     for (char c : parts.offset)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
-            return parts;
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return parts;
     const std::size_t messageEnd = err.find("\r\n", lineEnd + 2);
-    if (messageEnd == std::string::npos || err.substr(messageEnd) != "\r\n\r\n")
-        return parts;
+    if (messageEnd == std::string::npos || err.substr(messageEnd) != "\r\n\r\n") return parts;
     parts.message = err.substr(lineEnd + 2, messageEnd - lineEnd - 2);
     parts.wellFormed = true;
     return parts;

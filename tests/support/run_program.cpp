@@ -30,15 +30,13 @@ std::vector<std::string> splitOnBlanks(const char* text) {
     std::string word;
     for (const char* p = text; p != nullptr && *p != '\0'; ++p) {
         if (*p == ' ' || *p == '\t') {
-            if (!word.empty())
-                words.push_back(word);
+            if (!word.empty()) words.push_back(word);
             word.clear();
         } else {
             word += *p;
         }
     }
-    if (!word.empty())
-        words.push_back(word);
+    if (!word.empty()) words.push_back(word);
     return words;
 }
 
@@ -49,8 +47,7 @@ long long nowMilliseconds() {
 }
 
 void closeIfOpen(int& fd) {
-    if (fd >= 0)
-        ::close(fd);
+    if (fd >= 0) ::close(fd);
     fd = -1;
 }
 
@@ -67,13 +64,11 @@ void closeIfOpen(int& fd) {
     if (setup.output == OutputSetup::Closed) {
         ::close(1);
     } else if (setup.output == OutputSetup::DevFull) {
-        if (dup2(devFull, 1) < 0)
-            _exit(126);
+        if (dup2(devFull, 1) < 0) _exit(126);
     } else if (dup2(out, 1) < 0) {
         _exit(126);
     }
-    if (dup2(err, 2) < 0)
-        _exit(126);
+    if (dup2(err, 2) < 0) _exit(126);
     for (int fd = 3; fd < 1024; ++fd)
         ::close(fd);
     execvp(argv[0], argv);
@@ -87,8 +82,7 @@ std::vector<std::string> commandLine(const RunSetup& setup) {
     if (setup.useEmulator) {
         const char* emulator = std::getenv("GAUSS_EMULATOR");
 #ifdef GAUSS_DEFAULT_EMULATOR
-        if (emulator == nullptr)
-            emulator = GAUSS_DEFAULT_EMULATOR;
+        if (emulator == nullptr) emulator = GAUSS_DEFAULT_EMULATOR;
 #endif
         words = splitOnBlanks(emulator);
     }
@@ -118,16 +112,14 @@ RunResult runProgram(std::string_view input, const RunSetup& setup) {
     if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0 ||
         pipe2(errPipe, O_CLOEXEC) != 0)
         std::abort();
-    if (setup.output == OutputSetup::DevFull && (devFull = open("/dev/full", O_WRONLY | O_CLOEXEC)) < 0)
+    if (setup.output == OutputSetup::DevFull &&
+        (devFull = open("/dev/full", O_WRONLY | O_CLOEXEC)) < 0)
         std::abort();
-    if (setup.output == OutputSetup::ReaderGone)
-        closeIfOpen(outPipe[0]);
+    if (setup.output == OutputSetup::ReaderGone) closeIfOpen(outPipe[0]);
 
     const pid_t pid = fork();
-    if (pid < 0)
-        std::abort();
-    if (pid == 0)
-        childExec(argv.data(), inPipe[0], outPipe[1], errPipe[1], setup, devFull);
+    if (pid < 0) std::abort();
+    if (pid == 0) childExec(argv.data(), inPipe[0], outPipe[1], errPipe[1], setup, devFull);
 
     closeIfOpen(inPipe[0]);
     closeIfOpen(outPipe[1]);
@@ -138,19 +130,15 @@ RunResult runProgram(std::string_view input, const RunSetup& setup) {
     int fromErr = errPipe[0];
     fcntl(toChild, F_SETFL, O_NONBLOCK);
     std::size_t sent = 0;
-    if (input.empty())
-        closeIfOpen(toChild);
+    if (input.empty()) closeIfOpen(toChild);
 
     const long long deadline = nowMilliseconds() + HangLimitMilliseconds;
     while (fromOut >= 0 || fromErr >= 0 || toChild >= 0) {
         pollfd fds[3];
         int count = 0;
-        if (toChild >= 0)
-            fds[count++] = pollfd{toChild, POLLOUT, 0};
-        if (fromOut >= 0)
-            fds[count++] = pollfd{fromOut, POLLIN, 0};
-        if (fromErr >= 0)
-            fds[count++] = pollfd{fromErr, POLLIN, 0};
+        if (toChild >= 0) fds[count++] = pollfd{toChild, POLLOUT, 0};
+        if (fromOut >= 0) fds[count++] = pollfd{fromOut, POLLIN, 0};
+        if (fromErr >= 0) fds[count++] = pollfd{fromErr, POLLIN, 0};
         const long long left = deadline - nowMilliseconds();
         if (left <= 0) {
             result.hung = true;
@@ -158,24 +146,22 @@ RunResult runProgram(std::string_view input, const RunSetup& setup) {
             break;
         }
         if (poll(fds, static_cast<nfds_t>(count), static_cast<int>(left)) < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             std::abort();
         }
         for (int k = 0; k < count; ++k) {
-            if (fds[k].revents == 0)
-                continue;
+            if (fds[k].revents == 0) continue;
             if (fds[k].fd == toChild) {
                 const ssize_t n = write(toChild, input.data() + sent, input.size() - sent);
-                if (n > 0)
-                    sent += static_cast<std::size_t>(n);
+                if (n > 0) sent += static_cast<std::size_t>(n);
                 if ((n < 0 && errno != EAGAIN && errno != EINTR) || sent == input.size())
                     closeIfOpen(toChild);
             } else {
                 char buffer[4096];
                 const ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
                 if (n > 0) {
-                    (fds[k].fd == fromOut ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+                    (fds[k].fd == fromOut ? result.out : result.err)
+                        .append(buffer, static_cast<std::size_t>(n));
                 } else if (n == 0 || errno != EINTR) {
                     if (fds[k].fd == fromOut)
                         closeIfOpen(fromOut);

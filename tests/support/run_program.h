@@ -13,30 +13,30 @@
 namespace gauss::testing {
 
 enum class OutputSetup {
-    Pipe,        // collected through a pipe
-    Closed,      // descriptor 1 closed
-    DevFull,     // /dev/full: every write fails with "no space"
-    ReaderGone,  // a pipe whose reading end is closed before the program starts
+    Pipe,       // collected through a pipe
+    Closed,     // descriptor 1 closed
+    DevFull,    // /dev/full: every write fails with "no space"
+    ReaderGone, // a pipe whose reading end is closed before the program starts
 };
 
 enum class InputSetup {
-    Pipe,    // the given bytes, then end of input
-    Closed,  // descriptor 0 closed
+    Pipe,   // the given bytes, then end of input
+    Closed, // descriptor 0 closed
 };
 
 struct RunSetup {
     OutputSetup output = OutputSetup::Pipe;
     InputSetup input = InputSetup::Pipe;
-    std::string program;       // empty: the program under test (see above)
-    bool useEmulator = true;   // put GAUSS_EMULATOR in front
+    std::string program;     // empty: the program under test (see above)
+    bool useEmulator = true; // put GAUSS_EMULATOR in front
 };
 
 struct RunResult {
-    std::string out;       // standard output (empty unless OutputSetup::Pipe)
-    std::string err;       // standard error
-    int exitStatus = -1;   // the exit status, or -1 when a signal ended it
-    int signal = 0;        // the signal that ended it, else 0
-    bool hung = false;     // killed after waiting far longer than any run needs
+    std::string out;     // standard output (empty unless OutputSetup::Pipe)
+    std::string err;     // standard error
+    int exitStatus = -1; // the exit status, or -1 when a signal ended it
+    int signal = 0;      // the signal that ended it, else 0
+    bool hung = false;   // killed after waiting far longer than any run needs
 };
 
 // The program under test: GAUSS_PROGRAM, else the compiled-in path.

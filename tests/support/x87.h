@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cfenv>
-#include <cmath>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 

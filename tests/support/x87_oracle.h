@@ -1,8 +1,7 @@
 // References for the differential tests and the fuzz targets: the number
-// tokens, the reader's byte rules and the real text form, each carried out step by step on the x87 (80-bit
-// long double, every operation rounded by the hardware to a 64-bit
-// significand) or in plain integers, written apart from the program's own
-// code so that the two do not share a mistake.
+// tokens, the reader's byte rules and the real text form, each carried out step by step on the x87
+// (80-bit long double, every operation rounded by the hardware to a 64-bit significand) or in plain
+// integers, written apart from the program's own code so that the two do not share a mistake.
 #pragma once
 
 #include <cmath>
@@ -45,12 +44,9 @@ inline const Powers& powers() {
 
 // value * 10^scale in the table steps; faults gathered into flags.
 inline long double scale(long double v, long long scaleBy, unsigned& flags) {
-    if (scaleBy == 0)
-        return v;
-    if (scaleBy >= 5120)
-        return HUGE_VALL;
-    if (scaleBy <= -5120)
-        return 0.0L;
+    if (scaleBy == 0) return v;
+    if (scaleBy >= 5120) return HUGE_VALL;
+    if (scaleBy <= -5120) return 0.0L;
     const Powers& p = powers();
     const bool up = scaleBy > 0;
     const long long m = up ? scaleBy : -scaleBy;
@@ -60,17 +56,15 @@ inline long double scale(long double v, long long scaleBy, unsigned& flags) {
         flags |= g;
     };
     step(p.small[m % 32]);
-    if ((m / 32) % 16 != 0)
-        step(p.medium[(m / 32) % 16]);
-    if (m / 512 != 0)
-        step(p.large[m / 512]);
+    if ((m / 32) % 16 != 0) step(p.medium[(m / 32) % 16]);
+    if (m / 512 != 0) step(p.large[m / 512]);
     return v;
 }
 
 struct RealToken {
     bool converted = false;
-    long double value = 0;  // on failure: the digits so far, unscaled, unsigned
-    unsigned flags = 0;     // faults of the steps
+    long double value = 0; // on failure: the digits so far, unscaled, unsigned
+    unsigned flags = 0;    // faults of the steps
 };
 
 // The real token as a small state machine.
@@ -79,7 +73,7 @@ inline RealToken parseReal(const std::uint8_t* t, std::size_t length) {
     RealToken r;
     long double v = 0.0L;
     bool negative = false, exponentNegative = false, seenPeriod = false;
-    long long fraction = 0, exponent = 0;  // the exponent saturates far past any scale that matters
+    long long fraction = 0, exponent = 0; // the exponent saturates far past any scale that matters
     State s = Start;
     for (std::size_t i = 0; i < length; ++i) {
         const unsigned char c = t[i];
@@ -100,8 +94,7 @@ inline RealToken parseReal(const std::uint8_t* t, std::size_t length) {
                 r.flags |= g;
                 v = x87::add(v, static_cast<long double>(c - '0'), g);
                 r.flags |= g;
-                if (seenPeriod)
-                    ++fraction;
+                if (seenPeriod) ++fraction;
                 s = Mantissa;
             } else if (c == '.' && !seenPeriod) {
                 seenPeriod = true;
@@ -127,8 +120,7 @@ inline RealToken parseReal(const std::uint8_t* t, std::size_t length) {
                 return r;
             }
             exponent = exponent * 10 + (c - '0');
-            if (exponent > 1'000'000'000'000LL)
-                exponent = 1'000'000'000'000LL;
+            if (exponent > 1'000'000'000'000LL) exponent = 1'000'000'000'000LL;
             s = ExponentDigits;
             break;
         }
@@ -152,15 +144,11 @@ inline bool parseInteger(const std::uint8_t* t, std::size_t length, std::int32_t
         negative = t[i] == '-';
         ++i;
     }
-    if (i == length)
-        return false;
+    if (i == length) return false;
     auto hexDigit = [](std::uint8_t c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
         return -1;
     };
     std::size_t hexStart = 0;
@@ -170,31 +158,24 @@ inline bool parseInteger(const std::uint8_t* t, std::size_t length, std::int32_t
         hexStart = i + 2;
     std::uint64_t v = 0;
     if (hexStart != 0) {
-        if (hexStart == length)
-            return false;
+        if (hexStart == length) return false;
         for (std::size_t k = hexStart; k < length; ++k) {
             const int d = hexDigit(t[k]);
-            if (d < 0)
-                return false;
+            if (d < 0) return false;
             v = v * 16 + static_cast<std::uint64_t>(d);
-            if (v >= (1ULL << 32))
-                return false;
+            if (v >= (1ULL << 32)) return false;
         }
         std::uint32_t bits = static_cast<std::uint32_t>(v);
-        if (negative)
-            bits = 0u - bits;
+        if (negative) bits = 0u - bits;
         std::memcpy(&value, &bits, 4);
         return true;
     }
     for (std::size_t k = i; k < length; ++k) {
-        if (t[k] < '0' || t[k] > '9')
-            return false;
+        if (t[k] < '0' || t[k] > '9') return false;
         v = v * 10 + (t[k] - '0');
-        if (v > (1ULL << 31))
-            return false;
+        if (v > (1ULL << 31)) return false;
     }
-    if (v > (negative ? (1ULL << 31) : (1ULL << 31) - 1))
-        return false;
+    if (v > (negative ? (1ULL << 31) : (1ULL << 31) - 1)) return false;
     value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(v))
                      : static_cast<std::int32_t>(v);
     return true;
@@ -223,10 +204,8 @@ struct Reader {
     bool token(std::uint8_t* out, std::size_t limit, std::size_t& length) {
         std::uint8_t b;
         for (;;) {
-            if (!next(b))
-                return false;
-            if (!blank(b))
-                break;
+            if (!next(b)) return false;
+            if (!blank(b)) break;
         }
         length = 0;
         out[length++] = b;
@@ -242,11 +221,9 @@ struct Reader {
     void discardLine() {
         std::uint8_t b;
         for (;;) {
-            if (!next(b) || b == 10)
-                return;
+            if (!next(b) || b == 10) return;
             if (b == 13) {
-                if (!next(b) || b == 10)
-                    return;
+                if (!next(b) || b == 10) return;
                 --pos;
             }
         }
@@ -258,10 +235,8 @@ struct Reader {
 // 19-digit string at its 16th digit, then 15 digits and the exponent.
 inline std::string formatReal(long double value) {
     const bool negative = std::signbit(value);
-    if (std::isinf(value))
-        return std::string(19, ' ') + (negative ? "-Inf" : "+Inf");
-    if (std::isnan(value))
-        return std::string(20, ' ') + "Nan";
+    if (std::isinf(value)) return std::string(19, ' ') + (negative ? "-Inf" : "+Inf");
+    if (std::isnan(value)) return std::string(20, ' ') + "Nan";
     long double a = std::fabs(value);
     long long K = 0;
     unsigned flags = 0;
@@ -270,17 +245,16 @@ inline std::string formatReal(long double value) {
         long long product = e * 19728;
         // Floor division by 65536, also for negative products.
         long long k = product >= 0 ? product / 65536 : -((-product + 65535) / 65536);
-        if (k == 0)
-            break;
+        if (k == 0) break;
         K += k;
         a = scale(a, -k, flags);
     }
     unsigned g = 0;
     const long double scaled = x87::mul(a, powers().small[17], g);
     const unsigned long long N = static_cast<unsigned long long>(std::llrint(scaled));
-    unsigned long long rounded = (N + 500) / 1000;  // D[0..15] as one number
+    unsigned long long rounded = (N + 500) / 1000; // D[0..15] as one number
     long long exponent = K;
-    if (rounded >= 1'000'000'000'000'000ULL) {  // D[0] is 1
+    if (rounded >= 1'000'000'000'000'000ULL) { // D[0] is 1
         rounded /= 10;
         exponent = K + 1;
     }

@@ -37,8 +37,7 @@ double realValue(Extended x) {
 
 TEST_F(ConsoleReaderTest, EveryBlankByteSeparatesTokensAndLineEndsAreBlanks) {
     for (int b = 0; b <= 32; ++b) {
-        if (b == 26)
-            continue;
+        if (b == 26) continue;
         SCOPED_TRACE(b);
         feed(std::string("12") + static_cast<char>(b) + "34" + static_cast<char>(b));
         EXPECT_EQ(readInteger(r), 12);
@@ -55,8 +54,7 @@ TEST_F(ConsoleReaderTest, EveryOtherByteIsPartOfTheToken) {
     // A byte that cannot stand in a number, right after a digit, fails the
     // whole token: it was taken into it, not treated as a separator.
     for (int b = 33; b <= 255; ++b) {
-        if (b >= '0' && b <= '9')
-            continue;
+        if (b >= '0' && b <= '9') continue;
         SCOPED_TRACE(b);
         feed(std::string("1") + static_cast<char>(b) + "0");
         readInteger(r);
@@ -68,7 +66,8 @@ TEST_F(ConsoleReaderTest, EveryOtherByteIsPartOfTheToken) {
 }
 
 TEST_F(ConsoleReaderTest, MarkTwentySixEndsInputForGoodWithoutBeingTaken) {
-    feed("12\x1a" "34\n56\n");
+    feed("12\x1a"
+         "34\n56\n");
     EXPECT_EQ(readInteger(r), 12);
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(readInteger(r), 0);
@@ -134,11 +133,11 @@ TEST_F(ConsoleReaderTest, TokensAreCutAtTheirLimitAndTheRestStaysForTheDiscard) 
 TEST_F(ConsoleReaderTest, DiscardLineEndsOnlyAtLfOrCrLf) {
     struct Case {
         const char* input;
-        int second;  // the integer after readInteger, discardLine
+        int second; // the integer after readInteger, discardLine
     } cases[] = {
-        {"3\n5", 5},       {"3\r\n5", 5},     {"3 junk 9\n5", 5}, {"3\r4\n5", 5},
-        {"3\r\r\n5", 5},   {"3\r\r4\r\n5", 5}, {"3\r5", 0},        {"3\r", 0},
-        {"3\n\r5", 5},     {"3\x1a\n5", 0},   {"3", 0},           {"3\r\x1a\n5", 0},
+        {"3\n5", 5},     {"3\r\n5", 5},      {"3 junk 9\n5", 5}, {"3\r4\n5", 5},
+        {"3\r\r\n5", 5}, {"3\r\r4\r\n5", 5}, {"3\r5", 0},        {"3\r", 0},
+        {"3\n\r5", 5},   {"3\x1a\n5", 0},    {"3", 0},           {"3\r\x1a\n5", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.input)));
@@ -151,7 +150,9 @@ TEST_F(ConsoleReaderTest, DiscardLineEndsOnlyAtLfOrCrLf) {
 }
 
 TEST_F(ConsoleReaderTest, EndOfInputGivesZeroAndStoresNothing) {
-    for (const char* input : {"", "   \n\n", "\x1a" "5"}) {
+    for (const char* input : {"", "   \n\n",
+                              "\x1a"
+                              "5"}) {
         feed(input);
         EXPECT_EQ(readInteger(r), 0);
         discardLine(r);
@@ -160,7 +161,7 @@ TEST_F(ConsoleReaderTest, EndOfInputGivesZeroAndStoresNothing) {
         discardLine(r);
         EXPECT_EQ(pendingIoError, 0);
     }
-    feed("7");  // a last line without its line end
+    feed("7"); // a last line without its line end
     EXPECT_EQ(readInteger(r), 7);
 }
 
@@ -194,7 +195,7 @@ TEST_F(ConsoleReaderTest, StandardInputThatCannotBeOpenedStores104AndIsTriedAgai
 }
 
 TEST_F(ConsoleReaderTest, FailedFetchStoresItsCodeEndsThatRequestAndIsTriedAgain) {
-    feed("12 34\n56\n", 3);  // fetches "12 ", "34\n", "56\n"
+    feed("12 34\n56\n", 3); // fetches "12 ", "34\n", "56\n"
     sys().refuseRead = 2;
     sys().refuseReadCode = 5;
     EXPECT_EQ(readInteger(r), 12);

@@ -25,14 +25,21 @@ struct ConsoleWriterTest : ::testing::Test {
     static std::vector<std::string> writes() { return sys().writesTo(StdStream::Output); }
 };
 
-std::u16string repeated(char16_t c, int count) { return std::u16string(static_cast<std::size_t>(count), c); }
+std::u16string repeated(char16_t c, int count) {
+    return std::u16string(static_cast<std::size_t>(count), c);
+}
 
 TEST_F(ConsoleWriterTest, ItemsBecomeTheirBytesWithCrLfLineEnds) {
     struct Case {
         int value;
         const char* text;
-    } cases[] = {{0, "0"},     {12, "12"},       {-45, "-45"}, {INT_MAX, "2147483647"},
-                 {INT_MIN, "-2147483648"}, {-1, "-1"}, {1000000, "1000000"}};
+    } cases[] = {{0, "0"},
+                 {12, "12"},
+                 {-45, "-45"},
+                 {INT_MAX, "2147483647"},
+                 {INT_MIN, "-2147483648"},
+                 {-1, "-1"},
+                 {1000000, "1000000"}};
     std::string expected;
     for (const Case& c : cases) {
         writeInteger(w, c.value);
@@ -46,7 +53,7 @@ TEST_F(ConsoleWriterTest, ItemsBecomeTheirBytesWithCrLfLineEnds) {
     writeText(w, u"");
     writeChar(w, u' ');
     writeAscii(w, "1.5E+0000", 9);
-    writeText(w, u"\u00e7\u4e2d");  // beyond ASCII: the code page's replacement
+    writeText(w, u"\u00e7\u4e2d"); // beyond ASCII: the code page's replacement
     endLine(w);
     writeText(w, u"");
     endLine(w);
@@ -63,11 +70,11 @@ TEST_F(ConsoleWriterTest, FileOrPipeGetsFullBlocksAndTheRestOnlyWhenAsked) {
     const std::u16string text = repeated(u'a', 127);
     writeText(w, text.c_str());
     endStatement(w);
-    endLine(w);  // 129 bytes now: one full block handed on, one byte waits
+    endLine(w); // 129 bytes now: one full block handed on, one byte waits
     ASSERT_EQ(writes().size(), 1u);
     EXPECT_EQ(writes()[0], std::string(127, 'a') + "\r");
     writeOutBuffer(w);
-    writeOutBuffer(w);  // an empty buffer is not handed on
+    writeOutBuffer(w); // an empty buffer is not handed on
     ASSERT_EQ(writes().size(), 2u);
     EXPECT_EQ(writes()[1], "\n");
     // One item spanning several blocks.
@@ -83,7 +90,7 @@ TEST_F(ConsoleWriterTest, FileOrPipeGetsFullBlocksAndTheRestOnlyWhenAsked) {
 
 TEST_F(ConsoleWriterTest, CharacterDeviceGetsEveryStatementAtItsEnd) {
     sys().outputKind = HandleKind::CharacterDevice;
-    endStatement(w);  // not open yet: nothing at all, no error
+    endStatement(w); // not open yet: nothing at all, no error
     EXPECT_FALSE(w.open);
     writeText(w, u"Entre com a ordem da matriz A: ");
     endLine(w);
@@ -101,7 +108,7 @@ TEST_F(ConsoleWriterTest, RefusedHandOverLosesBufferAndRestOfItemButNotLaterItem
     sys().refuseWrite = 1;
     sys().refuseWriteCode = 28;
     writeText(w, repeated(u'a', 100).c_str());
-    writeText(w, repeated(u'b', 60).c_str());  // fills at the 28th b; the other 32 are lost
+    writeText(w, repeated(u'b', 60).c_str()); // fills at the 28th b; the other 32 are lost
     EXPECT_EQ(pendingIoError, 28);
     writeInteger(w, 42);
     endLine(w);
@@ -118,7 +125,7 @@ TEST_F(ConsoleWriterTest, RefusalOnCharacterDeviceAndAtClose) {
     sys().outputKind = HandleKind::CharacterDevice;
     sys().refuseWrite = 2;
     sys().refuseWriteCode = 32;
-    sys().refusedWriteKeeps = 3;  // what got through before the refusal stays written
+    sys().refusedWriteKeeps = 3; // what got through before the refusal stays written
     writeText(w, u"one");
     endLine(w);
     EXPECT_EQ(pendingIoError, 0);

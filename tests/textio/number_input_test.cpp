@@ -30,7 +30,9 @@ std::string hex(Extended x) {
 const std::uint8_t* bytes(const std::string& s) {
     return reinterpret_cast<const std::uint8_t*>(s.data());
 }
-std::int32_t size(const std::string& s) { return static_cast<std::int32_t>(s.size()); }
+std::int32_t size(const std::string& s) {
+    return static_cast<std::int32_t>(s.size());
+}
 
 // Concatenation by appending (GCC 12's -Wrestrict misfires on "literal" + string).
 std::string cat(std::initializer_list<std::string_view> parts) {
@@ -55,8 +57,7 @@ struct Natural {
             limb = static_cast<std::uint32_t>(p);
             carry = p >> 32;
         }
-        if (carry != 0)
-            limbs.push_back(static_cast<std::uint32_t>(carry));
+        if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
     }
     int bitLength() const {
         int top = static_cast<int>(limbs.size()) - 1;
@@ -68,8 +69,7 @@ struct Natural {
     bool bit(int i) const { return i >= 0 && ((limbs[i / 32] >> (i % 32)) & 1) != 0; }
     bool anyBitBelow(int i) const {
         for (int b = 0; b < i; ++b)
-            if (bit(b))
-                return true;
+            if (bit(b)) return true;
         return false;
     }
 };
@@ -87,7 +87,7 @@ Extended nearestExtended(const Natural& n) {
     std::uint64_t s = 0;
     for (int b = 0; b < 64; ++b)
         s = (s << 1) | (n.bit(e - b) ? 1 : 0);
-    int dropped = e - 63;  // bits below the significand
+    int dropped = e - 63; // bits below the significand
     if (dropped > 0) {
         bool half = n.bit(dropped - 1), sticky = n.anyBitBelow(dropped - 1);
         if (half && (sticky || (s & 1) != 0)) {
@@ -104,7 +104,7 @@ TEST(PowerOfTenTables, EveryEntryIsTheNearestExtendedToItsPower) {
     struct Table {
         const Extended* entries;
         int count;
-        int step;  // entry j holds 10^(step * j)
+        int step; // entry j holds 10^(step * j)
     };
     for (Table t : {Table{smallPowersOfTen, SmallPowerCount, 1},
                     Table{mediumPowersOfTen, MediumPowerCount, 32},
@@ -124,8 +124,9 @@ TEST(PowerOfTenTables, ExactHelperFindsKnownRoundings) {
     EXPECT_EQ(hex(nearestExtended(powerOfTen(29))), "405F:A18F07D736B90BE5");
     // A carry out of the significand: 2^64 - 1 rounds to 2^64.
     Natural allOnes;
-    allOnes.limbs = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};  // 2^96 - 1
-    EXPECT_EQ(hex(nearestExtended(allOnes)), hex(makeExtended(false, ExtendedBias + 96, 1ULL << 63)));
+    allOnes.limbs = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}; // 2^96 - 1
+    EXPECT_EQ(hex(nearestExtended(allOnes)),
+              hex(makeExtended(false, ExtendedBias + 96, 1ULL << 63)));
 }
 
 #if LDBL_MANT_DIG == 64
@@ -164,7 +165,7 @@ TEST(ParseInteger, AcceptsTheDecimalAndHexadecimalForms) {
         {"-0", 0},
         {"+17", 17},
         {"007", 7},
-        {"00000000000000000000000000000000", 0},  // 32 zeros, the reader's longest token
+        {"00000000000000000000000000000000", 0}, // 32 zeros, the reader's longest token
         {"0000000000000000000000000000001", 1},
         {"2147483647", 2147483647},
         {"-2147483648", INT32_MIN},
@@ -183,7 +184,7 @@ TEST(ParseInteger, AcceptsTheDecimalAndHexadecimalForms) {
         {"$80000000", INT32_MIN},
         {"-$80000000", INT32_MIN},
         {"$7FFFFFFF", INT32_MAX},
-        {"$0000000000000000000000FFFFFFFF", -1},  // leading zeros never count
+        {"$0000000000000000000000FFFFFFFF", -1}, // leading zeros never count
         {"0x0", 0},
         {"-x1", -1},
     };
@@ -197,11 +198,13 @@ TEST(ParseInteger, AcceptsTheDecimalAndHexadecimalForms) {
 
 TEST(ParseInteger, RejectsEverythingElse) {
     const std::string cases[] = {
-        "", "+", "-", "+-1", "--1", "-+1", "2147483648", "-2147483649", "4294967296",
-        "4294967295", "21474836470", "99999999999", "$100000000", "$1000000000", "x100000000",
-        "$", "0x", "x", "X", "-$", "$G", "0xg1", "$1 ", "3.0", "3,5", "1e3", "-.5", "12a",
-        "1-", "0x-1", "$-1", "00x1", "0$1", "x$1", " 1", "1\t", "\x80", "1\xff", "\xb9",
-        "\x31\x80",
+        "",           "+",           "-",          "+-1",        "--1",         "-+1",
+        "2147483648", "-2147483649", "4294967296", "4294967295", "21474836470", "99999999999",
+        "$100000000", "$1000000000", "x100000000", "$",          "0x",          "x",
+        "X",          "-$",          "$G",         "0xg1",       "$1 ",         "3.0",
+        "3,5",        "1e3",         "-.5",        "12a",        "1-",          "0x-1",
+        "$-1",        "00x1",        "0$1",        "x$1",        " 1",          "1\t",
+        "\x80",       "1\xff",       "\xb9",       "\x31\x80",
     };
     for (const std::string& t : cases) {
         std::int32_t v = 0;
@@ -222,7 +225,7 @@ TEST(ParseInteger, BoundaryOfTheDigitRule) {
             EXPECT_EQ(v, -(2147483640LL + d));
         }
     }
-    std::string past = "214748365";  // 214748365 then any digit is out
+    std::string past = "214748365"; // 214748365 then any digit is out
     for (int d = 0; d <= 9; ++d) {
         std::string t = "-" + past + std::to_string(d);
         EXPECT_FALSE(parseInteger(bytes(t), size(t), v)) << t;
@@ -241,7 +244,9 @@ TEST(ParseInteger, ReadsOnlyTheGivenLength) {
 // ---------------------------------------------------------------------------
 // Real tokens.
 
-Extended ext(double d) { return extendDouble(d); }
+Extended ext(double d) {
+    return extendDouble(d);
+}
 
 // Both forms of parseReal on one token: the flags form must report exactly
 // the fault the plain form raises.
@@ -290,7 +295,7 @@ TEST(ParseReal, AcceptedFormsAndTheirValues) {
         {"-12.5e1", ext(-125)},
         {"1e0000000000000000000000000000000000000000000000000000000000003", ext(1000)},
         {"000000000000000000000000000000000000000000000000000000000000042", ext(42)},
-        {"18446744073709551615", extendInteger(UINT64_MAX)},  // 20 digits, still exact
+        {"18446744073709551615", extendInteger(UINT64_MAX)}, // 20 digits, still exact
         {"18446744073709551616", makeExtended(false, ExtendedBias + 64, 1ULL << 63)},
         // The last digit that the integer accumulation could not take: the
         // steps give 1844674407370955161 * 10 exactly, then + 9 = 2^64 + 3,
@@ -298,7 +303,7 @@ TEST(ParseReal, AcceptedFormsAndTheirValues) {
         {"18446744073709551619", makeExtended(false, ExtendedBias + 64, (1ULL << 63) + 2)},
         {"18446744073709551615.9e1", makeExtended(false, ExtendedBias + 67, 0xA000000000000000ULL)},
         {"3", ext(3)},
-        {"", ext(0)},  // nothing at all: no part is required
+        {"", ext(0)}, // nothing at all: no part is required
     };
     for (const Case& c : cases) {
         RealOutcome o = parseBoth(c.token);
@@ -312,15 +317,14 @@ TEST(ParseReal, AcceptedFormsAndTheirValues) {
 TEST(ParseReal, RejectedFormsHandBackTheDigitsTakenUnsigned) {
     struct Case {
         const char* token;
-        double taken;  // the digits before the failing character, as an integer
+        double taken; // the digits before the failing character, as an integer
     };
     const Case cases[] = {
-        {"+", 0},       {"-", 0},       {"e", 0},         {"1e", 1},         {"1e+", 1},
-        {"-1e-", 1},    {"1.2.3", 12},  {"1e5.5", 1},     {"--1", 0},        {"+-1", 0},
-        {"INF", 0},     {"NAN", 0},     {"inf", 0},       {"0x10", 0},       {"$10", 0},
-        {"3,5", 3},     {"-12a", 12},   {"-7.25x", 725},  {"1e5e5", 1},      {"1.e", 1},
-        {".e", 0},      {"1 ", 1},      {"1\xb0", 1},     {"-9.9\x80", 99},  {"\xff", 0},
-        {"1d5", 1},     {"1e5-", 1},    {"12-3", 12},     {"1_000", 1},      {"1e++5", 1},
+        {"+", 0},      {"-", 0},     {"e", 0},    {"1e", 1},    {"1e+", 1},   {"-1e-", 1},
+        {"1.2.3", 12}, {"1e5.5", 1}, {"--1", 0},  {"+-1", 0},   {"INF", 0},   {"NAN", 0},
+        {"inf", 0},    {"0x10", 0},  {"$10", 0},  {"3,5", 3},   {"-12a", 12}, {"-7.25x", 725},
+        {"1e5e5", 1},  {"1.e", 1},   {".e", 0},   {"1 ", 1},    {"1\xb0", 1}, {"-9.9\x80", 99},
+        {"\xff", 0},   {"1d5", 1},   {"1e5-", 1}, {"12-3", 12}, {"1_000", 1}, {"1e++5", 1},
     };
     for (const Case& c : cases) {
         RealOutcome o = parseBoth(c.token);
@@ -371,7 +375,7 @@ TEST(ParseReal, EdgesOfTheRange) {
         {"1e4932", Finite},
         {"1.1e4932", Finite},
         {"-1.1e4932", Finite},
-        {"1.18973149535723176502e4932", Finite},  // just below the largest extended
+        {"1.18973149535723176502e4932", Finite}, // just below the largest extended
         {"1.2e4932", Overflow},
         {"-1.2e4932", Overflow},
         {"1e4933", Overflow},
@@ -405,7 +409,8 @@ TEST(ParseReal, EdgesOfTheRange) {
         const Extended v = o.value;
         switch (c.kind) {
         case Finite:
-            EXPECT_TRUE(isFinite(v) && !isZero(v) && biasedExponent(v) != 0) << c.token << " " << hex(v);
+            EXPECT_TRUE(isFinite(v) && !isZero(v) && biasedExponent(v) != 0)
+                << c.token << " " << hex(v);
             EXPECT_EQ(o.flags, 0u) << c.token;
             EXPECT_FALSE(o.fault) << c.token;
             break;
@@ -415,14 +420,16 @@ TEST(ParseReal, EdgesOfTheRange) {
             break;
         case PlusInfinity:
         case MinusInfinity:
-            EXPECT_EQ(hex(v), hex(c.kind == PlusInfinity ? ExtendedInfinity : negate(ExtendedInfinity)))
+            EXPECT_EQ(hex(v),
+                      hex(c.kind == PlusInfinity ? ExtendedInfinity : negate(ExtendedInfinity)))
                 << c.token;
             EXPECT_EQ(o.flags, 0u) << c.token;
             EXPECT_FALSE(o.fault) << c.token;
             break;
         case PlusZero:
         case MinusZero:
-            EXPECT_EQ(hex(v), hex(c.kind == PlusZero ? ExtendedZero : negate(ExtendedZero))) << c.token;
+            EXPECT_EQ(hex(v), hex(c.kind == PlusZero ? ExtendedZero : negate(ExtendedZero)))
+                << c.token;
             EXPECT_EQ(o.flags, 0u) << c.token;
             EXPECT_FALSE(o.fault) << c.token;
             break;
@@ -468,8 +475,8 @@ TEST(ParseReal, ExponentCountsAtItsFullValueAgainstAnyNumberOfFractionDigits) {
 // Scaling on its own.
 
 TEST(ScaleByPowerOfTen, FixedResultsAtTheEndsWhateverTheValue) {
-    const Extended values[] = {ext(0), ext(-0.0), ext(1), ext(-7), ext(1e-300),
-                               makeExtended(false, 0, 1)};
+    const Extended values[] = {ext(0),  ext(-0.0),   ext(1),
+                               ext(-7), ext(1e-300), makeExtended(false, 0, 1)};
     for (Extended v : values) {
         ArithFlags flags = 0;
         EXPECT_EQ(hex(scaleByPowerOfTen(v, 5120, flags)), hex(ExtendedInfinity)) << hex(v);
@@ -499,8 +506,10 @@ TEST(ScaleByPowerOfTen, TakesTheStepsOfEachTable) {
         {one, -1, div(one, smallPowersOfTen[1])},
         {one, -4608, div(one, largePowersOfTen[9])},
         // All three tables: 10^5119 = 10^31 * 10^480 * 10^4608, each step rounded.
-        {low, 5119, mul(mul(mul(low, smallPowersOfTen[31]), mediumPowersOfTen[15]), largePowersOfTen[9])},
-        {high, -5119, div(div(div(high, smallPowersOfTen[31]), mediumPowersOfTen[15]), largePowersOfTen[9])},
+        {low, 5119,
+         mul(mul(mul(low, smallPowersOfTen[31]), mediumPowersOfTen[15]), largePowersOfTen[9])},
+        {high, -5119,
+         div(div(div(high, smallPowersOfTen[31]), mediumPowersOfTen[15]), largePowersOfTen[9])},
         // The medium table skipped: 513 = 1 + 0 * 32 + 1 * 512.
         {low, 513, mul(mul(low, smallPowersOfTen[1]), largePowersOfTen[1])},
         // The small step by 10^0 is still taken: 10^-32 = 1 / 1 / 10^32.

@@ -15,8 +15,8 @@
 #include <random>
 #include <string>
 
-#include "support/fault_capture.h"
 #include "support/differential.h"
+#include "support/fault_capture.h"
 #include "support/x87.h"
 #include "support/x87_oracle.h"
 #include "textio/number_input.h"
@@ -63,8 +63,7 @@ struct TokenGenerator {
     // (or none), possibly with leading zeros; reports the fraction digits.
     std::string mantissa(std::uint64_t n, long long& fraction) {
         std::string s;
-        if (chance(10))
-            s.append(below(6), '0');
+        if (chance(10)) s.append(below(6), '0');
         s += nonZeroDigit();
         s += digits(n - 1);
         fraction = 0;
@@ -90,8 +89,7 @@ struct TokenGenerator {
             s += "-";
         else if (chance(30))
             s += "+";
-        if (chance(10))
-            s.append(below(5), '0');
+        if (chance(10)) s.append(below(5), '0');
         s += std::to_string(e < 0 ? -e : e);
         return s;
     }
@@ -111,21 +109,20 @@ struct TokenGenerator {
 
     std::string next() {
         switch (below(10)) {
-        case 0: {  // an integer, up to 25 digits
+        case 0: { // an integer, up to 25 digits
             long long fraction = 0;
             std::string m = mantissa(1 + below(25), fraction);
             m.erase(std::remove(m.begin(), m.end(), '.'), m.end());
             return sign() + m;
         }
         case 1:
-        case 2: {  // 15 to 25 significant digits, a fraction, maybe an exponent
+        case 2: { // 15 to 25 significant digits, a fraction, maybe an exponent
             long long fraction = 0;
             std::string m = sign() + mantissa(15 + below(11), fraction);
-            if (chance(40))
-                m += exponentPart(static_cast<long long>(below(80)) - 40);
+            if (chance(40)) m += exponentPart(static_cast<long long>(below(80)) - 40);
             return m;
         }
-        case 3: {  // long digit strings, up to the reader's 64 bytes
+        case 3: { // long digit strings, up to the reader's 64 bytes
             long long fraction = 0;
             std::string m = sign() + mantissa(20 + below(40), fraction);
             if (chance(50) && m.size() < 58)
@@ -134,7 +131,7 @@ struct TokenGenerator {
         }
         case 4:
         case 5:
-        case 6: {  // results near a table boundary, the range ends or subnormal
+        case 6: { // results near a table boundary, the range ends or subnormal
             long long fraction = 0;
             std::uint64_t n = 1 + below(chance(50) ? 3 : 30);
             std::string m = sign() + mantissa(n, fraction);
@@ -142,29 +139,33 @@ struct TokenGenerator {
             long long scale = magnitude - static_cast<long long>(n - 1);
             return m + exponentPart(scale + fraction);
         }
-        case 7: {  // the exponent alone, huge exponents, zero digits
+        case 7: { // the exponent alone, huge exponents, zero digits
             std::uint64_t k = below(6);
             std::string m = sign();
             if (k == 0)
-                return m + (chance(50) ? "0" : ".") + exponentPart(static_cast<long long>(below(11000)) - 5500);
-            if (k == 1)
-                return m + exponentPart(static_cast<long long>(below(20000)) - 10000);
+                return m + (chance(50) ? "0" : ".") +
+                       exponentPart(static_cast<long long>(below(11000)) - 5500);
+            if (k == 1) return m + exponentPart(static_cast<long long>(below(20000)) - 10000);
             if (k == 2)
-                return m + nonZeroDigit() + "e" + (chance(50) ? "-" : "") + nonZeroDigit() + digits(below(40));
+                return m + nonZeroDigit() + "e" + (chance(50) ? "-" : "") + nonZeroDigit() +
+                       digits(below(40));
             if (k == 3)
                 return m + std::string(1 + below(30), '0') + "." + std::string(below(30), '0');
-            if (k == 3 && chance(50))  // around where the integer accumulation stops
-                return m + "184467440737095516" + digits(1 + below(4)) + (chance(50) ? "" : "." + digits(below(3)));
+            if (k == 3 && chance(50)) // around where the integer accumulation stops
+                return m + "184467440737095516" + digits(1 + below(4)) +
+                       (chance(50) ? "" : "." + digits(below(3)));
             if (k == 4)
                 return m + "0." + std::string(below(50), '0') + nonZeroDigit() + digits(below(8));
-            return m + digits(1 + below(5)) + "e" + std::to_string(4294967296LL + static_cast<long long>(below(10)) - 5);
+            return m + digits(1 + below(5)) + "e" +
+                   std::to_string(4294967296LL + static_cast<long long>(below(10)) - 5);
         }
-        case 8: {  // malformed or odd tokens made of the same characters
+        case 8: { // malformed or odd tokens made of the same characters
             static const char alphabet[] = "0123456789012345678901234567890123456789+-.eE";
-            static const char odd[] = {'x', '$', ',', 'a', 'I', 'N', ' ', '\x80', '\xff', '\x1a', 'd'};
+            static const char odd[] = {'x', '$',    ',',    'a',    'I', 'N',
+                                       ' ', '\x80', '\xff', '\x1a', 'd'};
             std::string s;
             std::uint64_t n = 1 + below(14);
-            if (chance(20)) {  // any bytes at all
+            if (chance(20)) { // any bytes at all
                 for (std::uint64_t i = 0; i < n; ++i)
                     s += static_cast<char>(below(256));
                 return s;
@@ -173,7 +174,7 @@ struct TokenGenerator {
                 s += chance(5) ? odd[below(sizeof odd)] : alphabet[below(sizeof alphabet - 1)];
             return s;
         }
-        default: {  // longer than the reader passes: the conversion takes any length
+        default: { // longer than the reader passes: the conversion takes any length
             if (chance(90)) {
                 long long fraction = 0;
                 std::string m = sign() + mantissa(1 + below(64), fraction);
@@ -181,8 +182,7 @@ struct TokenGenerator {
             }
             long long fraction = 0;
             std::string m = sign() + mantissa(65 + below(300), fraction);
-            if (chance(50))
-                m += exponentPart(static_cast<long long>(below(10400)) - 5200);
+            if (chance(50)) m += exponentPart(static_cast<long long>(below(10400)) - 5200);
             return m;
         }
         }
@@ -192,19 +192,21 @@ struct TokenGenerator {
 TEST(ParseRealDifferential, OracleTablesAreTheProgramsTables) {
     const oracle::Powers& p = oracle::powers();
     for (int i = 0; i < 32; ++i)
-        EXPECT_EQ(testing::hexOf(x87::fromLong(p.small[i])), testing::hexOf(smallPowersOfTen[i])) << i;
+        EXPECT_EQ(testing::hexOf(x87::fromLong(p.small[i])), testing::hexOf(smallPowersOfTen[i]))
+            << i;
     for (int j = 0; j < 16; ++j)
-        EXPECT_EQ(testing::hexOf(x87::fromLong(p.medium[j])), testing::hexOf(mediumPowersOfTen[j])) << j;
+        EXPECT_EQ(testing::hexOf(x87::fromLong(p.medium[j])), testing::hexOf(mediumPowersOfTen[j]))
+            << j;
     for (int j = 0; j < 10; ++j)
-        EXPECT_EQ(testing::hexOf(x87::fromLong(p.large[j])), testing::hexOf(largePowersOfTen[j])) << j;
+        EXPECT_EQ(testing::hexOf(x87::fromLong(p.large[j])), testing::hexOf(largePowersOfTen[j]))
+            << j;
 }
 
 TEST(ParseRealDifferential, MatchesTheStepsOnTheX87) {
     x87::setControlWord();
     TokenGenerator gen{std::mt19937_64{0x6E756D62657273ULL}};
     const std::uint64_t cases = caseCount();
-    std::uint64_t mismatches = 0, converted = 0, faulted = 0, infinite = 0, subnormal = 0,
-                  zero = 0;
+    std::uint64_t mismatches = 0, converted = 0, faulted = 0, infinite = 0, subnormal = 0, zero = 0;
     testing::FaultCapture capture;
     for (std::uint64_t i = 0; i < cases; ++i) {
         const std::string t = gen.next();
@@ -236,9 +238,9 @@ TEST(ParseRealDifferential, MatchesTheStepsOnTheX87) {
             !plainAgrees) {
             if (++mismatches <= 10)
                 ADD_FAILURE() << "token \"" << printable(t) << "\": got " << gotConverted << " "
-                              << testing::hexOf(got) << " flags " << flags << ", x87 " << want.converted
-                              << " " << testing::hexOf(wantValue) << " flags " << want.flags
-                              << (plainAgrees ? "" : ", plain form disagrees");
+                              << testing::hexOf(got) << " flags " << flags << ", x87 "
+                              << want.converted << " " << testing::hexOf(wantValue) << " flags "
+                              << want.flags << (plainAgrees ? "" : ", plain form disagrees");
         }
         converted += gotConverted;
         faulted += flags != 0;

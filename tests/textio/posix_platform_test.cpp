@@ -52,11 +52,9 @@ TEST(PosixPlatform, InterruptedAndPartialWritesAreCarriedOnToTheEnd) {
     std::thread reader([&] {
         char buffer[1000];
         for (int round = 0;; ++round) {
-            if (round < 200)
-                pthread_kill(writer, SIGUSR1);
+            if (round < 200) pthread_kill(writer, SIGUSR1);
             const ssize_t n = read(fds[0], buffer, sizeof buffer);
-            if (n <= 0)
-                break;
+            if (n <= 0) break;
             received.append(buffer, static_cast<std::size_t>(n));
         }
     });
@@ -104,8 +102,7 @@ TEST(PosixPlatform, PipeWithoutReaderIsAnErrorCodeAfterStartUp) {
         signal(SIGPIPE, SIG_DFL);
         platform::startUp();
         int fds[2];
-        if (pipe(fds) != 0)
-            _exit(2);
+        if (pipe(fds) != 0) _exit(2);
         close(fds[0]);
         const std::uint8_t bytes[4] = {'a', 'b', 'c', 'd'};
         _exit(platform::writeBytes(fds[1], bytes, 4) == EPIPE ? 0 : 3);

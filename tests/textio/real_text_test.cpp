@@ -22,7 +22,9 @@ std::string text(Extended x) {
     return std::string(out, static_cast<std::size_t>(length));
 }
 
-std::string text(double x) { return text(extendDouble(x)); }
+std::string text(double x) {
+    return text(extendDouble(x));
+}
 
 TEST(RealText, DoublesGiveTheirTexts) {
     const double inf = std::numeric_limits<double>::infinity();
@@ -40,8 +42,7 @@ TEST(RealText, DoublesGiveTheirTexts) {
         {"15", 15.0, " 1.50000000000000E+0001"},
         {"0", 0.0, " 0.00000000000000E+0000"},
         {"negative zero", -0.0, "-0.00000000000000E+0000"},
-        {"rounding carries into a new leading digit", 9.999999999999999,
-         " 1.00000000000000E+0001"},
+        {"rounding carries into a new leading digit", 9.999999999999999, " 1.00000000000000E+0001"},
         {"scaled value above 10: 16th digit dropped", 12.345678901234567,
          " 1.23456789012345E+0001"},
         {"scaled value above 10, just above 10", 10.000000000000005, " 1.00000000000000E+0001"},
@@ -64,9 +65,9 @@ TEST(RealText, EveryNaNIsNanWhateverItsSignAndPayload) {
     const Extended nans[] = {
         makeExtended(false, ExtendedMaxExponent, 0xC000000000000000ULL),
         makeExtended(true, ExtendedMaxExponent, 0xC000000000000000ULL),  // the default NaN
-        makeExtended(false, ExtendedMaxExponent, 0x8000000000000001ULL),  // signalling
+        makeExtended(false, ExtendedMaxExponent, 0x8000000000000001ULL), // signalling
         makeExtended(true, ExtendedMaxExponent, 0xFFFFFFFFFFFFFFFFULL),
-        makeExtended(false, ExtendedMaxExponent, 0),                      // no leading bit
+        makeExtended(false, ExtendedMaxExponent, 0), // no leading bit
         makeExtended(true, ExtendedMaxExponent, 0x4000000000000000ULL),
     };
     for (const Extended& x : nans)

@@ -37,25 +37,26 @@ std::uint64_t caseCount() {
 }
 
 // The oracle's powers of ten, from the C library's correctly rounded strtold.
-const oracle::Powers& oraclePowers() { return oracle::powers(); }
+const oracle::Powers& oraclePowers() {
+    return oracle::powers();
+}
 
-bool sameBits(long double a, Extended b) { return identical(x87::fromLong(a), b); }
+bool sameBits(long double a, Extended b) {
+    return identical(x87::fromLong(a), b);
+}
 
 // The oracle's scaling: the same three table steps, on the hardware, with
 // plain operators rather than flag tests per step (no step of the text form
 // can fault, and the flag calls are slow under some emulators).
 long double oracleScale(long double v, int scale) {
     const oracle::Powers& p = oraclePowers();
-    if (scale == 0)
-        return v;
+    if (scale == 0) return v;
     const bool up = scale > 0;
     const unsigned m = static_cast<unsigned>(up ? scale : -scale);
     const unsigned small = m % 32, medium = (m / 32) % 16, large = m / 512;
     v = up ? v * p.small[small] : v / p.small[small];
-    if (medium != 0)
-        v = up ? v * p.medium[medium] : v / p.medium[medium];
-    if (large != 0)
-        v = up ? v * p.large[large] : v / p.large[large];
+    if (medium != 0) v = up ? v * p.medium[medium] : v / p.medium[medium];
+    if (large != 0) v = up ? v * p.large[large] : v / p.large[large];
     return v;
 }
 
@@ -63,8 +64,8 @@ long double oracleScale(long double v, int scale) {
 // cases they aim at.
 struct Trace {
     bool finite = false;
-    bool scaledAboveTen = false;  // D[0] was 1 before the rounding
-    int tail = -1;                // D[16..18] before the rounding
+    bool scaledAboveTen = false; // D[0] was 1 before the rounding
+    int tail = -1;               // D[16..18] before the rounding
 };
 
 // floor(n / d) for d > 0, by plain integer division and a correction.
@@ -91,8 +92,7 @@ Text oracleText(long double value, Trace& trace) {
         for (;;) {
             int e = std::ilogb(a);
             int k = floorDivide(e * 19728, 65536);
-            if (k == 0)
-                break;
+            if (k == 0) break;
             K += k;
             a = oracleScale(a, -k);
         }
@@ -129,7 +129,7 @@ Text oracleText(long double value, Trace& trace) {
         exponent = K + 1;
     }
     if (D[0] > 1) {
-        std::memset(out.data(), '?', out.size());  // cannot match any text of the program
+        std::memset(out.data(), '?', out.size()); // cannot match any text of the program
         return out;
     }
     const int magnitude = std::abs(exponent);
@@ -195,7 +195,9 @@ double neighbour(double x, std::int64_t steps) {
     return fromBits(sign | static_cast<std::uint64_t>(m));
 }
 
-double withRandomSign(Random& r, double x) { return r.below(2) ? -x : x; }
+double withRandomSign(Random& r, double x) {
+    return r.below(2) ? -x : x;
+}
 
 // About digits * 10^q as a double: the integer (below 2^64, so exact in
 // long double) scaled on the x87, then stored. Not always the nearest double,
@@ -226,8 +228,7 @@ const std::vector<AboveTenBand>& aboveTenBands() {
             int k = floorDivide(E * 19728, 65536);
             long double lo = std::max(std::ldexp(1.0L, E), oracleScale(10.0L, k));
             long double hi = std::min(std::ldexp(1.0L, E + 1), oracleScale(16.0L, k));
-            if (lo < hi)
-                v.push_back({E, lo, hi});
+            if (lo < hi) v.push_back({E, lo, hi});
         }
         return v;
     }();
@@ -239,16 +240,24 @@ const std::vector<AboveTenBand>& aboveTenBands() {
 double caseValue(std::uint64_t i) {
     Random r{mix(i ^ 0x7265616C74657874ULL)};
     switch (i % 20) {
-    case 0: case 1: case 2: case 3: case 4:  // any bit pattern, NaNs and infinities included
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4: // any bit pattern, NaNs and infinities included
         return fromBits(r.next());
-    case 5: case 6:  // subnormals
+    case 5:
+    case 6: // subnormals
         return withRandomSign(r, fromBits(r.next() & ((1ULL << 52) - 1)));
-    case 7: case 8: {  // d * 10^p and its neighbours, over the whole range
+    case 7:
+    case 8: { // d * 10^p and its neighbours, over the whole range
         const std::uint64_t d = randomDigits(r, 1);
         double x = scaledDecimal(d, static_cast<int>(r.between(-324, 308)));
         return withRandomSign(r, neighbour(x, r.between(-4, 4)));
     }
-    case 9: case 10: case 11: {
+    case 9:
+    case 10:
+    case 11: {
         // Near a 16-digit tie: about a 19-digit decimal reading 4999, 5000 or
         // 5001 from the 16th digit, and its neighbours. The 18-digit
         // expansions of these end near 500.
@@ -258,7 +267,8 @@ double caseValue(std::uint64_t i) {
         double x = scaledDecimal(d, static_cast<int>(r.between(-342, 290)));
         return withRandomSign(r, neighbour(x, r.between(-2, 2)));
     }
-    case 12: case 13: {
+    case 12:
+    case 13: {
         // Exact ties: T * 10^-m with T a 16-digit integer ending in 5 and
         // T = 5^m * odd, so that the value is odd / 2^m exactly; or an integer
         // tie below 2^53.
@@ -271,8 +281,7 @@ double caseValue(std::uint64_t i) {
         for (int tries = 0; tries < 64; ++tries) {
             std::uint64_t odd = ((lo / p5) + r.below(hi / p5 - lo / p5)) | 1;
             T = odd * p5;
-            if (T >= lo && T < hi && T % 10 == 5 && odd < (1ULL << 53))
-                break;
+            if (T >= lo && T < hi && T % 10 == 5 && odd < (1ULL << 53)) break;
             T = 0;
         }
         if (T == 0 || m == 0) {
@@ -281,13 +290,16 @@ double caseValue(std::uint64_t i) {
         }
         return withRandomSign(r, static_cast<double>(T / p5) / static_cast<double>(1ULL << m));
     }
-    case 14: case 15: case 16: case 17: {  // scaled value from 10 up to 16
+    case 14:
+    case 15:
+    case 16:
+    case 17: { // scaled value from 10 up to 16
         const auto& bands = aboveTenBands();
         const AboveTenBand& b = bands[r.below(bands.size())];
         long double x = b.lo + (b.hi - b.lo) * static_cast<long double>(r.unit());
         return withRandomSign(r, neighbour(static_cast<double>(x), r.between(-1, 1)));
     }
-    default: {  // a random double of random magnitude, the mantissa in full
+    default: { // a random double of random magnitude, the mantissa in full
         std::uint64_t bits = (r.next() & ((1ULL << 52) - 1)) |
                              (static_cast<std::uint64_t>(r.between(1, 2046)) << 52);
         return withRandomSign(r, fromBits(bits));
@@ -340,7 +352,7 @@ TEST(RealTextX87, GeneratedDoublesMatchTheHardwareSteps) {
     const std::uint64_t total = caseCount();
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
     std::vector<Tally> tallies(threads);
-    aboveTenBands();  // built once, before the threads read it
+    aboveTenBands(); // built once, before the threads read it
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t) {
         pool.emplace_back([t, threads, total, &tallies] {
@@ -348,8 +360,9 @@ TEST(RealTextX87, GeneratedDoublesMatchTheHardwareSteps) {
             Tally& tally = tallies[t];
             for (std::uint64_t i = t; i < total; i += threads) {
                 const double v = caseValue(i);
-                compare(extendDouble(v), static_cast<long double>(v),
-                        [i] { return "case " + std::to_string(i); }, tally);
+                compare(
+                    extendDouble(v), static_cast<long double>(v),
+                    [i] { return "case " + std::to_string(i); }, tally);
             }
         });
     }
@@ -363,8 +376,7 @@ TEST(RealTextX87, GeneratedDoublesMatchTheHardwareSteps) {
         sum.tail499 += t.tail499;
         sum.tail500 += t.tail500;
         for (const std::string& m : t.firstMismatches)
-            if (sum.firstMismatches.size() < 20)
-                sum.firstMismatches.push_back(m);
+            if (sum.firstMismatches.size() < 20) sum.firstMismatches.push_back(m);
     }
     std::printf("cases %" PRIu64 ", scaled value from 10 up to 16 %" PRIu64
                 ", 18-digit tail 499 %" PRIu64 ", tail 500 %" PRIu64 ", mismatches %" PRIu64 "\n",
@@ -390,7 +402,8 @@ TEST(RealTextX87, EveryExtendedExponentMatchesTheHardwareSteps) {
                                       lead | (r.next() >> 1)};
         for (std::uint64_t sig : sigs) {
             const Extended x = makeExtended(r.below(2) != 0, exp, sig);
-            compare(x, x87::toLong(x), [exp] { return "exponent " + std::to_string(exp); }, tally);
+            compare(
+                x, x87::toLong(x), [exp] { return "exponent " + std::to_string(exp); }, tally);
         }
     }
     expectNoMismatches(tally);

@@ -26,19 +26,9 @@ void raiseFault(const Fault& fault) {
     std::abort();
 }
 
-#if defined(_MSC_VER) && !defined(__clang__)
-#include <intrin.h>
-#define GAUSS_RETURN_ADDRESS() _ReturnAddress()
-#else
-#define GAUSS_RETURN_ADDRESS() __builtin_return_address(0)
-#endif
-
-#if defined(__GNUC__)
-__attribute__((noinline, cold))
-#endif
-void raiseArithmeticFault(unsigned flags) {
+GAUSS_NOINLINE void raiseArithmeticFault(unsigned flags) {
     Fault fault{};
-    fault.position = reinterpret_cast<std::uintptr_t>(GAUSS_RETURN_ADDRESS());
+    fault.position = GAUSS_CALLER_ADDRESS();
     if (flags & FlagInvalid) {
         fault.faultClass = &EInvalidOp;
         setFaultMessage(fault, InvalidOpMessage);

@@ -9,6 +9,18 @@
 
 #include <cstdint>
 
+// A fault is placed at the return address of the function that raises it:
+// the place in its caller just after the call. Such a function must not be
+// inlined, or the address would belong to the caller's own caller.
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#define GAUSS_CALLER_ADDRESS() reinterpret_cast<std::uintptr_t>(_ReturnAddress())
+#define GAUSS_NOINLINE __declspec(noinline)
+#else
+#define GAUSS_CALLER_ADDRESS() reinterpret_cast<std::uintptr_t>(__builtin_return_address(0))
+#define GAUSS_NOINLINE __attribute__((noinline))
+#endif
+
 namespace gauss {
 
 struct FaultClass {

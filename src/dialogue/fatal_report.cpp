@@ -7,10 +7,6 @@
 #include "textio/console_writer.h"
 #include "textio/io_error.h"
 
-#if defined(_MSC_VER) && !defined(__clang__)
-#include <intrin.h>
-#endif
-
 namespace gauss {
 
 namespace {
@@ -37,24 +33,11 @@ struct Composer {
 // Moves a failure of the held output's last hand-over into the fault in
 // hand, as the check after a statement would, but without raising: the
 // report is already under way and must not start again.
-#if defined(__GNUC__)
-__attribute__((noinline))
-#elif defined(_MSC_VER)
-__declspec(noinline)
-#endif
-void takeOutputFailure(Fault& inHand) {
+GAUSS_NOINLINE void takeOutputFailure(Fault& inHand) {
     const std::int32_t code = pendingIoError;
     if (code == 0) return;
     pendingIoError = 0;
-    inHand = Fault{};
-    inHand.faultClass = &EInOutError;
-#if defined(_MSC_VER) && !defined(__clang__)
-    inHand.position = reinterpret_cast<std::uintptr_t>(_ReturnAddress());
-#else
-    inHand.position = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
-#endif
-    inHand.ioCode = code;
-    ioErrorMessage(code, inHand.message, FaultMessageCapacity);
+    inHand = ioFault(code, GAUSS_CALLER_ADDRESS());
 }
 
 } // namespace

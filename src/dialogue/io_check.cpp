@@ -3,10 +3,6 @@
 #include "arith/fault.h"
 #include "textio/io_error.h"
 
-#if defined(_MSC_VER) && !defined(__clang__)
-#include <intrin.h>
-#endif
-
 namespace gauss {
 
 namespace {
@@ -40,42 +36,47 @@ void ioErrorMessage(std::int32_t code, char* out, int capacity) {
         }
     }
     copyText("I/O error ", out, capacity, at);
-    char digits[12];
-    int start = sizeof digits;
-    digits[--start] = '\0';
+    char digits[DecimalTextCapacity];
+    decimalText(code, digits);
+    copyText(digits, out, capacity, at);
+    out[at] = '\0';
+}
+
+int decimalText(std::int32_t value, char* out) {
+    // The magnitude in unsigned arithmetic: -2147483648 needs no special case.
     std::uint32_t magnitude =
-        code < 0 ? 0u - static_cast<std::uint32_t>(code) : static_cast<std::uint32_t>(code);
+        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    char reversed[DecimalTextCapacity];
+    int count = 0;
     do {
-        digits[--start] = static_cast<char>('0' + magnitude % 10);
+        reversed[count++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    if (code < 0) digits[--start] = '-';
-    copyText(digits + start, out, capacity, at);
-    out[at] = '\0';
+    int length = 0;
+    if (value < 0) out[length++] = '-';
+    while (count > 0)
+        out[length++] = reversed[--count];
+    out[length] = '\0';
+    return length;
+}
+
+Fault ioFault(std::int32_t code, std::uintptr_t position) {
+    Fault fault{};
+    fault.faultClass = &EInOutError;
+    fault.position = position;
+    fault.ioCode = code;
+    ioErrorMessage(code, fault.message, FaultMessageCapacity);
+    return fault;
 }
 
 // Kept out of line so that its return address is the place of the check in
 // the caller, just after the statement that failed.
-#if defined(__GNUC__)
-__attribute__((noinline))
-#elif defined(_MSC_VER)
-__declspec(noinline)
-#endif
-void ioCheck() {
+GAUSS_NOINLINE void ioCheck() {
     const std::int32_t code = pendingIoError;
     if (code == 0) [[likely]]
         return;
     pendingIoError = 0;
-    Fault fault{};
-    fault.faultClass = &EInOutError;
-#if defined(_MSC_VER) && !defined(__clang__)
-    fault.position = reinterpret_cast<std::uintptr_t>(_ReturnAddress());
-#else
-    fault.position = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
-#endif
-    fault.ioCode = code;
-    ioErrorMessage(code, fault.message, FaultMessageCapacity);
-    raiseFault(fault);
+    raiseFault(ioFault(code, GAUSS_CALLER_ADDRESS()));
 }
 
 } // namespace gauss

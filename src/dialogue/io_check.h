@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "arith/fault.h"
+
 namespace gauss {
 
 // Returns at once when pendingIoError is 0; otherwise clears it and raises
@@ -11,5 +13,13 @@ void ioCheck();
 
 // The message of EInOutError for an I/O code, NUL-terminated into out.
 void ioErrorMessage(std::int32_t code, char* out, int capacity);
+
+// The EInOutError fault for an I/O code, placed at position.
+Fault ioFault(std::int32_t code, std::uintptr_t position);
+
+// The decimal form of value, a minus sign first when negative, NUL-terminated
+// into out, which holds at least DecimalTextCapacity bytes. Returns its length.
+inline constexpr int DecimalTextCapacity = 12;
+int decimalText(std::int32_t value, char* out);
 
 } // namespace gauss

@@ -8,10 +8,6 @@
 #include "textio/console_reader.h"
 #include "textio/console_writer.h"
 
-#if defined(_MSC_VER) && !defined(__clang__)
-#include <intrin.h>
-#endif
-
 namespace gauss {
 
 namespace {
@@ -30,38 +26,19 @@ void line(ConsoleWriter& w, const char16_t* text) {
 
 // An order the store cannot hold ends the run: above MaxOrder it does not
 // fit, and below 1 there is no system to solve (end of input yields 0).
-[[noreturn]]
-#if defined(__GNUC__)
-__attribute__((noinline, cold))
-#elif defined(_MSC_VER)
-__declspec(noinline)
-#endif
-void refuseOrder(std::int32_t n) {
+[[noreturn]] GAUSS_NOINLINE void refuseOrder(std::int32_t n) {
     Fault fault{};
     fault.faultClass = &ERangeError;
-#if defined(_MSC_VER) && !defined(__clang__)
-    fault.position = reinterpret_cast<std::uintptr_t>(_ReturnAddress());
-#else
-    fault.position = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
-#endif
+    fault.position = GAUSS_CALLER_ADDRESS();
     // "Ordem N fora do intervalo de 1 a 50", N in decimal.
+    char order[DecimalTextCapacity];
+    decimalText(n, order);
     char text[FaultMessageCapacity];
     int at = 0;
-    for (const char* p = "Ordem "; *p != '\0'; ++p)
-        text[at++] = *p;
-    char digits[12];
-    int start = sizeof digits;
-    std::uint32_t magnitude =
-        n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
-    do {
-        digits[--start] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (n < 0) digits[--start] = '-';
-    for (int k = start; k < static_cast<int>(sizeof digits); ++k)
-        text[at++] = digits[k];
-    for (const char* p = " fora do intervalo de 1 a 50"; *p != '\0'; ++p)
-        text[at++] = *p;
+    const char* const parts[] = {"Ordem ", order, " fora do intervalo de 1 a 50"};
+    for (const char* part : parts)
+        for (; *part != '\0'; ++part)
+            text[at++] = *part;
     text[at] = '\0';
     setFaultMessage(fault, text);
     raiseFault(fault);

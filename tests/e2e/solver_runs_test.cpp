@@ -11,6 +11,7 @@
 
 #include "arith/extended.h"
 #include "solver/linear_system.h"
+#include "support/known_systems.h"
 #include "support/report_text.h"
 #include "support/run_program.h"
 #include "textio/real_text.h"
@@ -18,9 +19,9 @@
 namespace gauss {
 namespace {
 
+using testing::Rows;
 using testing::runProgram;
-using Rows = std::vector<std::vector<double>>;
-using Values = std::vector<double>;
+using testing::Values;
 constexpr double Inf = std::numeric_limits<double>::infinity();
 const std::string CrLf = "\r\n";
 
@@ -131,18 +132,8 @@ TEST(SolverRuns, TranscriptOfOrderTwo) {
     EXPECT_EQ(r.exitStatus, 0);
 }
 
-// Where a case leaves the reduced system or the solution open, the values
+// Where a system leaves the reduced form or the solution open, the values
 // come from the solver run in-process: the run must print what it computes.
-struct Case {
-    const char* name;
-    Rows a;
-    Values b;
-    Rows reducedA;       // empty: as computed
-    Values reducedB;     // empty: as computed
-    Values x;            // printed when there is no zero pivot; empty: as computed
-    const char* verdict; // the verdict line otherwise
-};
-
 struct Solved {
     Rows reducedA;
     Values reducedB, x;
@@ -171,121 +162,8 @@ Solved solveInProcess(const Rows& a, const Values& b) {
     return out;
 }
 
-const Case cases[] = {
-    {"order 1", {{4}}, {2}, {{4}}, {2}, {0.5}, nullptr},
-    {"order 1, zero, consistent",
-     {{0}},
-     {0},
-     {{0}},
-     {0},
-     {},
-     "Sistema compativel e indeterminado. "},
-    {"order 1, zero, inconsistent", {{0}}, {3}, {{0}}, {3}, {}, "Sistema incompativel."},
-    {"order 1, -0 is a zero pivot", {{-0.0}}, {3}, {{-0.0}}, {3}, {}, "Sistema incompativel."},
-    {"two exchanges in column 1",
-     {{1, 2, 3}, {4, 5, 6}, {7, 8, 10}},
-     {6, 15, 25},
-     {{7, 8, 10}, {0, 0.75, 1.5}, {0, 0, -0.5714285714285714}},
-     {25, 2.25, -0.5714285714285714},
-     {},
-     nullptr},
-    {"exchange in columns 2 and 3 only",
-     {{13, 1, 1}, {5, 9, 8}, {7, 14, 9}},
-     {15, 22, 30},
-     {{13, 1, 1}, {0, 13.461538461538462, 8.461538461538462}, {-0x1p-61, 0, 2.1999999999999997}},
-     {15, 21.923076923076923, 2.1999999999999997},
-     {},
-     nullptr},
-    {"zero column",
-     {{0, 1}, {0, 1}},
-     {1, 1},
-     {{0, 1}, {0, 1}},
-     {1, 1},
-     {},
-     "Sistema compativel e indeterminado. "},
-    {"exchange then solve",
-     {{1, 2}, {3, 4}},
-     {5, 6},
-     {{3, 4}, {0, 0.6666666666666666}},
-     {6, 3},
-     {-4, 4.5},
-     nullptr},
-    {"rounding shows in the solution",
-     {{2, 1, -1}, {-3, -1, 2}, {-2, 1, 2}},
-     {8, -11, -3},
-     {{-3, -1, 2}, {0, 1.6666666666666667, 0.6666666666666666}, {0, 0, 0.2}},
-     {-11, 4.333333333333333, -0.1999999999999999},
-     {2.000000000000001, 2.999999999999999, -0.9999999999999994},
-     nullptr},
-    {"dependent rows, consistent",
-     {{1, 1}, {2, 2}},
-     {2, 4},
-     {{2, 2}, {0, 0}},
-     {4, 0},
-     {},
-     "Sistema compativel e indeterminado. "},
-    {"dependent rows, inconsistent",
-     {{1, 1}, {2, 2}},
-     {2, 5},
-     {{2, 2}, {0, 0}},
-     {5, -0.5},
-     {},
-     "Sistema incompativel."},
-    {"a residue in B",
-     {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}},
-     {6, 15, 24},
-     {},
-     {},
-     {},
-     "Sistema incompativel."},
-    {"singular in exact arithmetic",
-     {{9, 3, 5}, {1, 4, 1}, {22, 22, 14}},
-     {17, 6, 58},
-     {},
-     {},
-     {-8.659090909090908, -1.2727272727272727, 19.75},
-     nullptr},
-    {"an infinite coefficient of order 1", {{Inf}}, {1}, {{Inf}}, {1}, {0}, nullptr},
-    // Several zero-pivot rows: one row that cannot hold decides.
-    {"two zero rows, the lower inconsistent",
-     {{0, 0}, {0, 0}},
-     {0, 1},
-     {{0, 0}, {0, 0}},
-     {0, 1},
-     {},
-     "Sistema incompativel."},
-    {"two zero rows, the upper inconsistent",
-     {{0, 0}, {0, 0}},
-     {1, 0},
-     {{0, 0}, {0, 0}},
-     {1, 0},
-     {},
-     "Sistema incompativel."},
-    {"two zero rows, both consistent",
-     {{0, 0}, {0, 0}},
-     {0, 0},
-     {{0, 0}, {0, 0}},
-     {0, 0},
-     {},
-     "Sistema compativel e indeterminado. "},
-    {"three zero rows, the middle inconsistent",
-     {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-     {0, 5, 0},
-     {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-     {0, 5, 0},
-     {},
-     "Sistema incompativel."},
-    {"three zero rows, all consistent",
-     {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-     {0, 0, 0},
-     {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-     {0, 0, 0},
-     {},
-     "Sistema compativel e indeterminado. "},
-};
-
 TEST(SolverRuns, ReducedSystemAndOutcomeAsPrinted) {
-    for (const Case& c : cases) {
+    for (const testing::KnownSystem& c : testing::knownSystems()) {
         auto r = runProgram(input(tokensOf(c.a, c.b)) + "0\n");
         EXPECT_EQ(r.exitStatus, 0) << c.name;
         EXPECT_EQ(r.err, "") << c.name;
@@ -299,8 +177,11 @@ TEST(SolverRuns, ReducedSystemAndOutcomeAsPrinted) {
         const std::string reduced = matrixListing(reducedA) + CrLf + vectorListing(reducedB);
         ASSERT_EQ(rest.substr(0, reduced.size()), reduced) << c.name;
         rest = rest.substr(reduced.size());
-        const std::string outcome = c.verdict != nullptr ? std::string(c.verdict) + CrLf
-                                                         : CrLf + "X:" + CrLf + vectorListing(x);
+        std::string outcome = CrLf + "X:" + CrLf + vectorListing(x);
+        if (c.verdict == Indeterminate)
+            outcome = "Sistema compativel e indeterminado. " + CrLf;
+        else if (c.verdict == Inconsistent)
+            outcome = "Sistema incompativel." + CrLf;
         EXPECT_EQ(rest, outcome) << c.name;
     }
 }

@@ -11,12 +11,13 @@
 
 #include "solver/linear_system.h"
 #include "support/fault_capture.h"
+#include "support/known_systems.h"
 
 namespace gauss {
 namespace {
 
-using Rows = std::vector<std::vector<double>>;
-using Values = std::vector<double>;
+using testing::Rows;
+using testing::Values;
 constexpr double Inf = std::numeric_limits<double>::infinity();
 
 LinearSystem make(const Rows& a, const Values& b) {
@@ -41,141 +42,8 @@ void expectSame(double got, double want, const std::string& where) {
     EXPECT_EQ(bitsOf(got), bitsOf(want)) << where << ": got " << got << ", want " << want;
 }
 
-struct Case {
-    const char* name;
-    Rows a;
-    Values b;
-    Rows reducedA; // empty: not checked
-    Values reducedB;
-    Values x; // empty: not checked
-    int zeroPivots;
-    Verdict verdict;
-};
-
-const Case cases[] = {
-    {"order 1", {{4}}, {2}, {{4}}, {2}, {0.5}, 0, VerdictNone},
-    {"order 1 zero, consistent", {{0}}, {0}, {{0}}, {0}, {0}, 1, Indeterminate},
-    {"order 1 zero, inconsistent", {{0}}, {3}, {{0}}, {3}, {0}, 1, Inconsistent},
-    {"two exchanges in column 1",
-     {{1, 2, 3}, {4, 5, 6}, {7, 8, 10}},
-     {6, 15, 25},
-     {{7, 8, 10}, {0, 0.75, 1.5}, {0, 0, -0.5714285714285714}},
-     {25, 2.25, -0.5714285714285714},
-     {},
-     0,
-     VerdictNone},
-    {"no exchange, residue below the diagonal",
-     {{13, 1}, {7, 1}},
-     {14, 8},
-     {{13, 1}, {-0x1p-61, 0.46153846153846156}},
-     {14, 0.46153846153846156},
-     {},
-     0,
-     VerdictNone},
-    {"exchange in columns 2 and 3 only",
-     {{13, 1, 1}, {5, 9, 8}, {7, 14, 9}},
-     {15, 22, 30},
-     {{13, 1, 1}, {0, 13.461538461538462, 8.461538461538462}, {-0x1p-61, 0, 2.1999999999999997}},
-     {15, 21.923076923076923, 2.1999999999999997},
-     {},
-     0,
-     VerdictNone},
-    {"zero column: the last column takes part in the residual",
-     {{0, 1}, {0, 1}},
-     {1, 1},
-     {{0, 1}, {0, 1}},
-     {1, 1},
-     {0, 1},
-     1,
-     Indeterminate},
-    {"ties do not exchange",
-     {{1, 0, 0}, {3, 1, 0}, {-3, 0, 1}},
-     {0, 0, 0},
-     {},
-     {},
-     {},
-     0,
-     VerdictNone},
-    {"exchange then solve",
-     {{1, 2}, {3, 4}},
-     {5, 6},
-     {{3, 4}, {0, 0.6666666666666666}},
-     {6, 3},
-     {-4, 4.5},
-     0,
-     VerdictNone},
-    {"rounding shows in the solution",
-     {{2, 1, -1}, {-3, -1, 2}, {-2, 1, 2}},
-     {8, -11, -3},
-     {{-3, -1, 2}, {0, 1.6666666666666667, 0.6666666666666666}, {0, 0, 0.2}},
-     {-11, 4.333333333333333, -0.1999999999999999},
-     {2.000000000000001, 2.999999999999999, -0.9999999999999994},
-     0,
-     VerdictNone},
-    {"dependent rows, consistent",
-     {{1, 1}, {2, 2}},
-     {2, 4},
-     {{2, 2}, {0, 0}},
-     {4, 0},
-     {2, 0},
-     1,
-     Indeterminate},
-    {"dependent rows, inconsistent", {{1, 1}, {2, 2}}, {2, 5}, {}, {5, -0.5}, {}, 1, Inconsistent},
-    {"residue in B makes an exactly solvable system inconsistent",
-     {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}},
-     {6, 15, 24},
-     {},
-     {},
-     {},
-     1,
-     Inconsistent},
-    {"singular in exact arithmetic, regular after rounding",
-     {{9, 3, 5}, {1, 4, 1}, {22, 22, 14}},
-     {17, 6, 58},
-     {},
-     {},
-     {-8.659090909090908, -1.2727272727272727, 19.75},
-     0,
-     VerdictNone},
-    {"infinite coefficient of order 1", {{Inf}}, {1}, {{Inf}}, {1}, {0}, 0, VerdictNone},
-    // Several zero-pivot rows: any row with a non-zero residual decides.
-    {"two zero rows, the upper one consistent",
-     {{0, 0}, {0, 0}},
-     {0, 1},
-     {},
-     {},
-     {0, 0},
-     2,
-     Inconsistent},
-    {"two zero rows, the lower one consistent",
-     {{0, 0}, {0, 0}},
-     {1, 0},
-     {},
-     {},
-     {0, 0},
-     2,
-     Inconsistent},
-    {"two zero rows, both consistent", {{0, 0}, {0, 0}}, {0, 0}, {}, {}, {0, 0}, 2, Indeterminate},
-    {"three zero rows, the middle one inconsistent",
-     {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-     {0, 5, 0},
-     {},
-     {},
-     {0, 0, 0},
-     3,
-     Inconsistent},
-    {"three zero rows, all consistent",
-     {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-     {0, -0.0, 0},
-     {},
-     {},
-     {0, 0, 0},
-     3,
-     Indeterminate},
-};
-
 TEST(Solver, ReducesAndSolvesExactly) {
-    for (const Case& c : cases) {
+    for (const testing::KnownSystem& c : testing::knownSystems()) {
         LinearSystem s = make(c.a, c.b);
         forwardEliminate(s);
         const int n = s.n;

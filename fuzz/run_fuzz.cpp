@@ -24,13 +24,7 @@ namespace {
 
 using namespace gauss;
 
-struct Outcome {
-    int status;
-    std::string output;
-    std::string error;
-    std::vector<std::string> writes;
-    int reads;
-};
+using Outcome = testing::RunOutcome;
 
 [[noreturn]] void finding(const char* what, const Outcome& o) {
     std::fprintf(stderr, "run finding: %s\nstatus %d\nstderr: %s\n", what, o.status,
@@ -49,13 +43,7 @@ Outcome run(const std::string& input, platform::HandleKind kind, std::int32_t fe
     sys.refuseWriteCode = 28;
     sys.refuseRead = refuseRead;
     sys.refuseReadCode = 5;
-    Outcome o;
-    o.status = testing::runProgramInProcess();
-    o.output = sys.output;
-    o.error = sys.error;
-    o.writes = sys.writesTo(platform::StdStream::Output);
-    o.reads = sys.reads;
-    return o;
+    return testing::runAndCollect();
 }
 
 const std::string RangeTail = " fora do intervalo de 1 a 50.";

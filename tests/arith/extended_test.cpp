@@ -10,6 +10,7 @@
 #include <string>
 
 #include "arith/extended.h"
+#include "arith/wide.h"
 #include "support/fault_capture.h"
 
 namespace gauss {
@@ -19,11 +20,6 @@ using testing::faultRaisedBy;
 
 Extended ext(double d) {
     return extendDouble(d);
-}
-std::uint64_t bits(double d) {
-    std::uint64_t b;
-    std::memcpy(&b, &d, 8);
-    return b;
 }
 constexpr Extended LargestExtended = makeExtended(false, ExtendedMaxExponent - 1, ~0ULL);
 constexpr Extended SmallestSubnormal = makeExtended(false, 0, 1);
@@ -166,7 +162,7 @@ TEST(ExtendedSignedZero, ThroughEveryOperation) {
         EXPECT_TRUE(isZero(c.result) || std::string(c.what) == "-0 + 5") << c.what;
         EXPECT_EQ(signBit(c.result), c.negative) << c.what;
     }
-    EXPECT_EQ(bits(storeDouble(nz, flags)), bits(-0.0));
+    EXPECT_EQ(doubleBits(storeDouble(nz, flags)), doubleBits(-0.0));
     EXPECT_TRUE(identical(extendDouble(-0.0), nz));
     EXPECT_TRUE(equal(pz, nz));
     EXPECT_FALSE(less(nz, pz));

@@ -10,6 +10,7 @@
 
 #include "arith/fused.h"
 #include "arith/operands.h"
+#include "arith/wide.h"
 #include "support/fault_capture.h"
 #include "support/x87.h"
 
@@ -18,33 +19,21 @@ namespace {
 
 using testing::SplitMix;
 
-double doubleFrom(std::uint64_t bits) {
-    double d;
-    std::memcpy(&d, &bits, 8);
-    return d;
-}
-
-std::uint64_t bitsOf(double d) {
-    std::uint64_t b;
-    std::memcpy(&b, &d, 8);
-    return b;
-}
-
 double randomDouble(SplitMix& rng) {
     switch (rng.below(8)) {
     case 0:
-        return doubleFrom(rng.next() & 0x800FFFFFFFFFFFFFULL); // subnormal
+        return bitsDouble(rng.next() & 0x800FFFFFFFFFFFFFULL); // subnormal
     case 1:
-        return doubleFrom((rng.next() & 0x800FFFFFFFFFFFFFULL) | (0x7FEULL << 52)); // huge
+        return bitsDouble((rng.next() & 0x800FFFFFFFFFFFFFULL) | (0x7FEULL << 52)); // huge
     case 2:
-        return doubleFrom((rng.next() & 0x800FFFFFFFFFFFFFULL) | (1ULL << 52)); // tiny normal
+        return bitsDouble((rng.next() & 0x800FFFFFFFFFFFFFULL) | (1ULL << 52)); // tiny normal
     case 3:
         return static_cast<double>(static_cast<int>(rng.below(41)) - 20); // small integers, zero
     default: {
         std::uint64_t bits = rng.next();
         // Moderate exponents most of the time, as in the solver.
         bits = (bits & 0x800FFFFFFFFFFFFFULL) | ((1023ULL - 30 + rng.below(60)) << 52);
-        return doubleFrom(bits);
+        return bitsDouble(bits);
     }
     }
 }
@@ -85,22 +74,23 @@ void run(std::uint64_t seed, std::uint64_t cases, Tally& tally) {
         double separate =
             storeDouble(sub(extendDouble(a), mul(q, extendDouble(b), separateFlags), separateFlags),
                         separateFlags);
-        bool same = fusedFlags == separateFlags &&
-                    (bitsOf(fused) == bitsOf(separate) || (fused != fused && separate != separate));
+        bool same = fusedFlags == separateFlags && (doubleBits(fused) == doubleBits(separate) ||
+                                                    (fused != fused && separate != separate));
 #if GAUSS_HAVE_X87
         unsigned f1 = 0, f2 = 0, f3 = 0;
         long double product = x87::mul(x87::toLong(q), static_cast<long double>(b), f1);
         long double difference = x87::sub(static_cast<long double>(a), product, f2);
         double hardware = x87::store(difference, f3);
-        same = same && (f1 | f2 | f3) == fusedFlags &&
-               (bitsOf(fused) == bitsOf(hardware) || (fused != fused && hardware != hardware));
+        same =
+            same && (f1 | f2 | f3) == fusedFlags &&
+            (doubleBits(fused) == doubleBits(hardware) || (fused != fused && hardware != hardware));
 #endif
         if (!same && tally.mismatches++ == 0)
-            tally.first = "a=" + std::to_string(bitsOf(a)) + " b=" + std::to_string(bitsOf(b)) +
-                          " q=" + std::to_string(q.signExponent) + ":" +
-                          std::to_string(q.significand) +
-                          " fused=" + std::to_string(bitsOf(fused)) +
-                          " separate=" + std::to_string(bitsOf(separate));
+            tally.first =
+                "a=" + std::to_string(doubleBits(a)) + " b=" + std::to_string(doubleBits(b)) +
+                " q=" + std::to_string(q.signExponent) + ":" + std::to_string(q.significand) +
+                " fused=" + std::to_string(doubleBits(fused)) +
+                " separate=" + std::to_string(doubleBits(separate));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "arith/extended.h"
+#include "arith/wide.h"
 
 namespace gauss::testing {
 
@@ -21,12 +22,6 @@ struct SplitMix {
     }
     std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(next() % n); }
 };
-
-inline std::uint64_t doubleBitsOf(double d) {
-    std::uint64_t b;
-    __builtin_memcpy(&b, &d, 8);
-    return b;
-}
 
 // A significand with few significant bits, so that products and sums of such
 // values land exactly on or next to rounding boundaries.
@@ -90,9 +85,7 @@ inline Extended randomExtended(SplitMix& rng) {
         std::uint64_t bits = rng.next();
         if (rng.below(3) == 0) bits &= 0x800FFFFFFFFFFFFFULL; // subnormal double
         if (((bits >> 52) & 0x7FF) == 0x7FF) bits &= ~(1ULL << 62);
-        double d;
-        __builtin_memcpy(&d, &bits, 8);
-        return extendDouble(d);
+        return extendDouble(bitsDouble(bits));
     }
     case 8:
     case 9:

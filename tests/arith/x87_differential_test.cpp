@@ -12,6 +12,7 @@
 
 #include "arith/extended.h"
 #include "arith/operands.h"
+#include "arith/wide.h"
 #include "support/differential.h"
 #include "support/x87.h"
 
@@ -76,8 +77,8 @@ void runSlice(Op op, std::uint64_t seed, std::uint64_t cases, Mismatch& out) {
             double r = storeDouble(a, ours);
             double t = x87::store(la, theirs);
             same = std::memcmp(&r, &t, 8) == 0 && ours == theirs;
-            got = std::to_string(testing::doubleBitsOf(r));
-            want = std::to_string(testing::doubleBitsOf(t));
+            got = std::to_string(doubleBits(r));
+            want = std::to_string(doubleBits(t));
             break;
         }
         case Op::RoundToInteger: {

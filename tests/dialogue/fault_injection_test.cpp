@@ -17,7 +17,6 @@ namespace gauss {
 namespace {
 
 using platform::HandleKind;
-using platform::StdStream;
 
 const std::string OrderPrompt = "Entre com a ordem da matriz A: \r\n";
 
@@ -33,13 +32,7 @@ const Input Inputs[] = {
     {"order 2, zero pivot", "2\n1\n2\n2\n4\n3\n6\n0\n"},
 };
 
-struct Outcome {
-    int status;
-    std::string output;
-    std::string error;
-    std::vector<std::string> writes;
-    int reads;
-};
+using Outcome = testing::RunOutcome;
 
 Outcome run(const std::string& input, HandleKind kind, std::int32_t fetchLimit,
             void (*inject)(fake::Console&, int), int at) {
@@ -49,13 +42,7 @@ Outcome run(const std::string& input, HandleKind kind, std::int32_t fetchLimit,
     sys.outputKind = kind;
     sys.fetchLimit = fetchLimit;
     if (inject != nullptr) inject(sys, at);
-    Outcome r;
-    r.status = testing::runProgramInProcess();
-    r.output = sys.output;
-    r.error = sys.error;
-    r.writes = sys.writesTo(StdStream::Output);
-    r.reads = sys.reads;
-    return r;
+    return testing::runAndCollect();
 }
 
 std::string messageOf(const std::string& err) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "arith/wide.h"
 #include "solver/linear_system.h"
 #include "support/fault_capture.h"
 #include "support/known_systems.h"
@@ -31,15 +32,9 @@ LinearSystem make(const Rows& a, const Values& b) {
     return s;
 }
 
-std::uint64_t bitsOf(double d) {
-    std::uint64_t u;
-    std::memcpy(&u, &d, 8);
-    return u;
-}
-
 // Exact equality, sign of zero included.
 void expectSame(double got, double want, const std::string& where) {
-    EXPECT_EQ(bitsOf(got), bitsOf(want)) << where << ": got " << got << ", want " << want;
+    EXPECT_EQ(doubleBits(got), doubleBits(want)) << where << ": got " << got << ", want " << want;
 }
 
 TEST(Solver, ReducesAndSolvesExactly) {
@@ -114,10 +109,10 @@ TEST(Solver, StoreStartsAllZero) {
     EXPECT_EQ(linearSystem.zeroPivotCount, 0);
     EXPECT_EQ(linearSystem.verdict, 0);
     for (int i = 1; i <= MaxOrder; ++i) {
-        EXPECT_EQ(bitsOf(linearSystem.B(i)), 0u);
-        EXPECT_EQ(bitsOf(linearSystem.X(i)), 0u);
+        EXPECT_EQ(doubleBits(linearSystem.B(i)), 0u);
+        EXPECT_EQ(doubleBits(linearSystem.X(i)), 0u);
         for (int j = 1; j <= MaxOrder; ++j)
-            ASSERT_EQ(bitsOf(linearSystem.A(i, j)), 0u);
+            ASSERT_EQ(doubleBits(linearSystem.A(i, j)), 0u);
     }
 }
 

@@ -34,4 +34,15 @@ int runProgramInProcess() {
     return status;
 }
 
+RunOutcome runAndCollect() {
+    RunOutcome o;
+    o.status = runProgramInProcess();
+    const fake::Console& sys = fake::console();
+    o.output = sys.output;
+    o.error = sys.error;
+    o.writes = sys.writesTo(platform::StdStream::Output);
+    o.reads = sys.reads;
+    return o;
+}
+
 } // namespace gauss::testing

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "arith/wide.h"
 #include "support/differential.h"
 #include "support/x87.h"
 #include "support/x87_oracle.h"
@@ -175,24 +176,13 @@ struct Random {
     double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }
 };
 
-double fromBits(std::uint64_t b) {
-    double d;
-    std::memcpy(&d, &b, 8);
-    return d;
-}
-std::uint64_t toBits(double d) {
-    std::uint64_t b;
-    std::memcpy(&b, &d, 8);
-    return b;
-}
-
 // The finite double `steps` units in the last place away from |x|, sign kept.
 double neighbour(double x, std::int64_t steps) {
-    std::uint64_t b = toBits(x);
+    std::uint64_t b = doubleBits(x);
     std::uint64_t sign = b & (1ULL << 63), mag = b & ~(1ULL << 63);
     std::int64_t m = static_cast<std::int64_t>(mag) + steps;
     m = std::clamp<std::int64_t>(m, 0, 0x7FEFFFFFFFFFFFFFLL);
-    return fromBits(sign | static_cast<std::uint64_t>(m));
+    return bitsDouble(sign | static_cast<std::uint64_t>(m));
 }
 
 double withRandomSign(Random& r, double x) {
@@ -245,10 +235,10 @@ double caseValue(std::uint64_t i) {
     case 2:
     case 3:
     case 4: // any bit pattern, NaNs and infinities included
-        return fromBits(r.next());
+        return bitsDouble(r.next());
     case 5:
     case 6: // subnormals
-        return withRandomSign(r, fromBits(r.next() & ((1ULL << 52) - 1)));
+        return withRandomSign(r, bitsDouble(r.next() & ((1ULL << 52) - 1)));
     case 7:
     case 8: { // d * 10^p and its neighbours, over the whole range
         const std::uint64_t d = randomDigits(r, 1);
@@ -302,7 +292,7 @@ double caseValue(std::uint64_t i) {
     default: { // a random double of random magnitude, the mantissa in full
         std::uint64_t bits = (r.next() & ((1ULL << 52) - 1)) |
                              (static_cast<std::uint64_t>(r.between(1, 2046)) << 52);
-        return withRandomSign(r, fromBits(bits));
+        return withRandomSign(r, bitsDouble(bits));
     }
     }
 }

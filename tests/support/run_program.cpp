@@ -80,11 +80,7 @@ void closeIfOpen(int& fd) {
 std::vector<std::string> commandLine(const RunSetup& setup) {
     std::vector<std::string> words;
     if (setup.useEmulator) {
-        const char* emulator = std::getenv("GAUSS_EMULATOR");
-#ifdef GAUSS_DEFAULT_EMULATOR
-        if (emulator == nullptr) emulator = GAUSS_DEFAULT_EMULATOR;
-#endif
-        words = splitOnBlanks(emulator);
+        words = splitOnBlanks(std::getenv("GAUSS_EMULATOR"));
     }
     words.push_back(setup.program.empty() ? programUnderTest() : setup.program);
     return words;

@@ -11,6 +11,7 @@
 
 #include "arith/extended.h"
 #include "arith/wide.h"
+#include "support/differential.h"
 #include "support/fault_capture.h"
 
 namespace gauss {
@@ -135,33 +136,32 @@ TEST(ExtendedStore, RoundsTwiceAndTiesToEven) {
 TEST(ExtendedSignedZero, ThroughEveryOperation) {
     const Extended pz = ExtendedZero, nz = NegZero, five = ext(5), mfive = ext(-5);
     ArithFlags flags = 0;
+    // Each result bit for bit: a zero of the right sign, or the value itself.
     const struct {
         const char* what;
         Extended result;
-        bool negative;
+        Extended expected;
     } cases[] = {
-        {"-0 + -0", add(nz, nz, flags), true},
-        {"-0 + +0", add(nz, pz, flags), false},
-        {"+0 + -0", add(pz, nz, flags), false},
-        {"-0 - +0", sub(nz, pz, flags), true},
-        {"-0 - -0", sub(nz, nz, flags), false},
-        {"+0 - +0", sub(pz, pz, flags), false},
-        {"5 - 5", sub(five, five, flags), false},
-        {"-5 + 5", add(mfive, five, flags), false},
-        {"-0 * 5", mul(nz, five, flags), true},
-        {"-0 * -5", mul(nz, mfive, flags), false},
-        {"+0 * -5", mul(pz, mfive, flags), true},
-        {"-0 / 5", div(nz, five, flags), true},
-        {"-0 / -5", div(nz, mfive, flags), false},
-        {"5 / -inf", div(five, negate(Inf), flags), true},
-        {"-0 + 5", add(nz, five, flags), false},
-        {"-tiny * tiny", mul(negate(SmallestSubnormal), SmallestSubnormal, flags), true},
+        {"-0 + -0", add(nz, nz, flags), nz},
+        {"-0 + +0", add(nz, pz, flags), pz},
+        {"+0 + -0", add(pz, nz, flags), pz},
+        {"-0 - +0", sub(nz, pz, flags), nz},
+        {"-0 - -0", sub(nz, nz, flags), pz},
+        {"+0 - +0", sub(pz, pz, flags), pz},
+        {"5 - 5", sub(five, five, flags), pz},
+        {"-5 + 5", add(mfive, five, flags), pz},
+        {"-0 * 5", mul(nz, five, flags), nz},
+        {"-0 * -5", mul(nz, mfive, flags), pz},
+        {"+0 * -5", mul(pz, mfive, flags), nz},
+        {"-0 / 5", div(nz, five, flags), nz},
+        {"-0 / -5", div(nz, mfive, flags), pz},
+        {"5 / -inf", div(five, negate(Inf), flags), nz},
+        {"-0 + 5", add(nz, five, flags), five},
+        {"-tiny * tiny", mul(negate(SmallestSubnormal), SmallestSubnormal, flags), nz},
     };
     EXPECT_EQ(flags, 0u);
-    for (const auto& c : cases) {
-        EXPECT_TRUE(isZero(c.result) || std::string(c.what) == "-0 + 5") << c.what;
-        EXPECT_EQ(signBit(c.result), c.negative) << c.what;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(testing::hexOf(c.result), testing::hexOf(c.expected)) << c.what;
     EXPECT_EQ(doubleBits(storeDouble(nz, flags)), doubleBits(-0.0));
     EXPECT_TRUE(identical(extendDouble(-0.0), nz));
     EXPECT_TRUE(equal(pz, nz));

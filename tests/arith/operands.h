@@ -9,19 +9,9 @@
 
 #include "arith/extended.h"
 #include "arith/wide.h"
+#include "support/split_mix.h"
 
 namespace gauss::testing {
-
-struct SplitMix {
-    std::uint64_t state;
-    std::uint64_t next() {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(next() % n); }
-};
 
 // A significand with few significant bits, so that products and sums of such
 // values land exactly on or next to rounding boundaries.

@@ -66,6 +66,7 @@ TEST_F(RunTest, OnATerminalEveryPromptIsHandedOnBeforeTheReadThatFollowsIt) {
 
 TEST_F(RunTest, OnAPipeTextArrivesInFullBlocksAndTheRestAtTheEnd) {
     sys().input = "2\n1\n2\n3\n4\n5\n6\n0\n";
+    sys().fetchLimit = 2; // one answer per fetch, so the log shows which answer came when
     EXPECT_EQ(testing::runProgramInProcess(), 0);
     const auto writes = sys().writesTo(StdStream::Output);
     ASSERT_FALSE(writes.empty());
@@ -73,8 +74,18 @@ TEST_F(RunTest, OnAPipeTextArrivesInFullBlocksAndTheRestAtTheEnd) {
         EXPECT_EQ(writes[k].size(), 128u) << k;
     EXPECT_LE(writes.back().size(), 128u);
     EXPECT_EQ(sys().output.substr(0, promptsOfOrder2().size()), promptsOfOrder2());
-    // The first block went out while the B prompts were written, before the
-    // last answers were fetched: the pipe sees nothing until 128 bytes.
+    // The prompts up to B1 come to 117 bytes, and B2's makes 133: the first
+    // block goes out while the B2 prompt is written, after the answer to B1
+    // was fetched and before the answer to B2 is; nothing goes out before.
+    int fetches = 0;
+    int fetchesBeforeFirstWrite = -1;
+    for (const fake::Call& call : sys().calls) {
+        if (call.stream == StdStream::Input) ++fetches;
+        if (call.stream == StdStream::Output && fetchesBeforeFirstWrite < 0)
+            fetchesBeforeFirstWrite = fetches;
+    }
+    EXPECT_EQ(fetchesBeforeFirstWrite, 6);
+    // The rest is handed over at the end, after the closing pause was fetched.
     EXPECT_EQ(sys().calls.back().stream, StdStream::Output);
 }
 

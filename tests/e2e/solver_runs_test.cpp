@@ -11,6 +11,7 @@
 
 #include "arith/extended.h"
 #include "solver/linear_system.h"
+#include "support/exact_solver.h"
 #include "support/known_systems.h"
 #include "support/report_text.h"
 #include "support/run_program.h"
@@ -132,34 +133,13 @@ TEST(SolverRuns, TranscriptOfOrderTwo) {
     EXPECT_EQ(r.exitStatus, 0);
 }
 
-// Where a system leaves the reduced form or the solution open, the values
-// come from the solver run in-process: the run must print what it computes.
-struct Solved {
-    Rows reducedA;
-    Values reducedB, x;
-};
-
-Solved solveInProcess(const Rows& a, const Values& b) {
-    static LinearSystem s;
-    s = LinearSystem{};
-    s.n = static_cast<int>(a.size());
-    for (int i = 1; i <= s.n; ++i) {
-        for (int j = 1; j <= s.n; ++j)
-            s.A(i, j) = a[i - 1][j - 1];
-        s.B(i) = b[i - 1];
-    }
-    forwardEliminate(s);
-    Solved out;
-    for (int i = 1; i <= s.n; ++i) {
-        out.reducedA.emplace_back();
-        for (int j = 1; j <= s.n; ++j)
-            out.reducedA.back().push_back(s.A(i, j));
-        out.reducedB.push_back(s.B(i));
-    }
-    backSubstitute(s);
-    for (int i = 1; i <= s.n; ++i)
-        out.x.push_back(s.X(i));
-    return out;
+// Everything after the echo: the reduced system and the solution or verdict.
+std::string afterEcho(const Rows& reducedA, const Values& reducedB, const Values& x,
+                      Verdict verdict) {
+    const std::string reduced = matrixListing(reducedA) + CrLf + vectorListing(reducedB);
+    if (verdict == Indeterminate) return reduced + "Sistema compativel e indeterminado. " + CrLf;
+    if (verdict == Inconsistent) return reduced + "Sistema incompativel." + CrLf;
+    return reduced + CrLf + "X:" + CrLf + vectorListing(x);
 }
 
 TEST(SolverRuns, ReducedSystemAndOutcomeAsPrinted) {
@@ -169,20 +149,8 @@ TEST(SolverRuns, ReducedSystemAndOutcomeAsPrinted) {
         EXPECT_EQ(r.err, "") << c.name;
         const std::string head = echo(c.a, c.b);
         ASSERT_EQ(r.out.substr(0, head.size()), head) << c.name;
-        std::string rest = r.out.substr(head.size());
-        const Solved solved = solveInProcess(c.a, c.b);
-        const Rows& reducedA = c.reducedA.empty() ? solved.reducedA : c.reducedA;
-        const Values& reducedB = c.reducedB.empty() ? solved.reducedB : c.reducedB;
-        const Values& x = c.x.empty() ? solved.x : c.x;
-        const std::string reduced = matrixListing(reducedA) + CrLf + vectorListing(reducedB);
-        ASSERT_EQ(rest.substr(0, reduced.size()), reduced) << c.name;
-        rest = rest.substr(reduced.size());
-        std::string outcome = CrLf + "X:" + CrLf + vectorListing(x);
-        if (c.verdict == Indeterminate)
-            outcome = "Sistema compativel e indeterminado. " + CrLf;
-        else if (c.verdict == Inconsistent)
-            outcome = "Sistema incompativel." + CrLf;
-        EXPECT_EQ(rest, outcome) << c.name;
+        EXPECT_EQ(r.out.substr(head.size()), afterEcho(c.reducedA, c.reducedB, c.x, c.verdict))
+            << c.name;
     }
 }
 
@@ -258,13 +226,12 @@ TEST(SolverRuns, OrderFiftyRunsToTheEnd) {
     EXPECT_EQ(r.err, "");
     const std::string head = echo(a, b);
     ASSERT_EQ(r.out.substr(0, head.size()), head);
-    // Reduced matrix, empty line, reduced B, then empty line, "X:" and 50 entries.
-    std::size_t lines = 0;
-    for (std::size_t p = r.out.find(CrLf, head.size()); p != std::string::npos;
-         p = r.out.find(CrLf, p + 2))
-        ++lines;
-    EXPECT_EQ(lines, 50u + 1 + 50 + 1 + 1 + 50);
-    EXPECT_NE(r.out.find(CrLf + "X:" + CrLf), std::string::npos);
+    // Every printed value against the exact reference.
+    const testing::ExactOutcome exact = testing::solveExactly(a, b);
+    ASSERT_EQ(exact.outOfRange, "");
+    ASSERT_EQ(exact.zeroPivots, 0);
+    EXPECT_EQ(r.out.substr(head.size()),
+              afterEcho(exact.reducedA, exact.reducedB, exact.x, exact.verdict));
 }
 
 } // namespace

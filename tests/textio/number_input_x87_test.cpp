@@ -149,11 +149,11 @@ struct TokenGenerator {
             if (k == 2)
                 return m + nonZeroDigit() + "e" + (chance(50) ? "-" : "") + nonZeroDigit() +
                        digits(below(40));
-            if (k == 3)
-                return m + std::string(1 + below(30), '0') + "." + std::string(below(30), '0');
             if (k == 3 && chance(50)) // around where the integer accumulation stops
                 return m + "184467440737095516" + digits(1 + below(4)) +
                        (chance(50) ? "" : "." + digits(below(3)));
+            if (k == 3)
+                return m + std::string(1 + below(30), '0') + "." + std::string(below(30), '0');
             if (k == 4)
                 return m + "0." + std::string(below(50), '0') + nonZeroDigit() + digits(below(8));
             return m + digits(1 + below(5)) + "e" +

@@ -108,16 +108,9 @@ void fusedUpdate(Bytes& in, unsigned mode) {
     }
     // The faulting form names the first operation that faults.
     const FaultClass* expected = f1 ? classOf(f1) : f2 ? classOf(f2) : classOf(f3);
-    const FaultClass* raised = nullptr;
     double got2 = 0;
-    {
-        testing::FaultCapture capture;
-        try {
-            got2 = storeDifference(a, q, b);
-        } catch (const testing::RaisedFault& r) {
-            raised = r.fault.faultClass;
-        }
-    }
+    const auto fault = testing::captureFault([&] { got2 = storeDifference(a, q, b); });
+    const FaultClass* raised = fault ? fault->faultClass : nullptr;
     if (raised != expected || (expected == nullptr && std::memcmp(&got2, &want, 8) != 0))
         mismatch("fused (faulting form)", ea, eb, raised ? 1 : 0, expected ? 1 : 0);
 }
@@ -196,13 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!sameResult(extendDouble(d), w)) mismatch("extendDouble", a, b, 0, 0);
         theirs = 0;
         x87::mul(la, lb, theirs);
-        const FaultClass* raised = nullptr;
-        testing::FaultCapture capture;
-        try {
-            (void)mul(a, b);
-        } catch (const testing::RaisedFault& r) {
-            raised = r.fault.faultClass;
-        }
+        const auto fault = testing::captureFault([&] { (void)mul(a, b); });
+        const FaultClass* raised = fault ? fault->faultClass : nullptr;
         if (raised != classOf(theirs))
             mismatch("mul (faulting form)", a, b, raised ? 1 : 0, theirs);
         break;

@@ -47,7 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pendingIoError = 0;
     oracle::Reader model{data + 2, size - 2};
 
-    testing::FaultCapture capture;
     // Every read consumes at least one byte or reaches the end, so the input
     // length bounds the number of reads.
     for (std::size_t step = 0; step <= size; ++step) {
@@ -67,14 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             oracle::RealToken want;
             if (hasToken) want = oracle::parseReal(token, length);
             Extended got{};
-            bool faulted = false;
-            try {
-                got = readReal(consoleReader);
-            } catch (const testing::RaisedFault& raised) {
-                faulted = true;
-                if (raised.fault.faultClass != &EOverflow)
-                    mismatch("readReal raised a fault other than overflow", step);
-            }
+            const auto raised = testing::captureFault([&] { got = readReal(consoleReader); });
+            const bool faulted = raised.has_value();
+            if (faulted && raised->faultClass != &EOverflow)
+                mismatch("readReal raised a fault other than overflow", step);
             const bool wantFault = hasToken && want.converted && want.flags != 0;
             if (faulted != wantFault)
                 mismatch(faulted ? "readReal faulted, x87 did not"

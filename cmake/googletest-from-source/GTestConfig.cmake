@@ -17,6 +17,12 @@ if(NOT TARGET gtest)
   # fix, and must not trip the project's -Werror.
   target_compile_options(gtest PRIVATE -w)
   target_compile_options(gtest_main PRIVATE -w)
+  # The framework's build asks for exceptions; on a target without them
+  # (WebAssembly here) it is built without, as the tests are.
+  if(" ${CMAKE_CXX_FLAGS} " MATCHES " -fno-exceptions ")
+    target_compile_options(gtest PRIVATE -fno-exceptions)
+    target_compile_options(gtest_main PRIVATE -fno-exceptions)
+  endif()
 endif()
 if(NOT TARGET GTest::gtest)
   add_library(GTest::gtest ALIAS gtest)

@@ -16,12 +16,26 @@
 #include <intrin.h>
 #define GAUSS_CALLER_ADDRESS() reinterpret_cast<std::uintptr_t>(_ReturnAddress())
 #define GAUSS_NOINLINE __declspec(noinline)
+#elif defined(__wasm__)
+// WebAssembly code has no addresses a program can see: every position is 0.
+#define GAUSS_CALLER_ADDRESS()                                                                     \
+    std::uintptr_t {                                                                               \
+        0                                                                                          \
+    }
+#define GAUSS_NOINLINE __attribute__((noinline))
 #else
 #define GAUSS_CALLER_ADDRESS() reinterpret_cast<std::uintptr_t>(__builtin_return_address(0))
 #define GAUSS_NOINLINE __attribute__((noinline))
 #endif
 
 namespace gauss {
+
+// Whether a fault's position is a real code address on this target.
+#if defined(__wasm__) && !(defined(_MSC_VER) && !defined(__clang__))
+inline constexpr bool CodePositionsKnown = false;
+#else
+inline constexpr bool CodePositionsKnown = true;
+#endif
 
 struct FaultClass {
     const char* name;

@@ -73,18 +73,14 @@ TEST(ExtendedFaults, EachRuleRaisesItsClassAndNothingElseFaults) {
 }
 
 TEST(ExtendedFaults, FaultCarriesMessageAndClassChain) {
-    testing::FaultCapture capture;
-    try {
-        div(ExtendedOne, ExtendedZero);
-        FAIL() << "no fault";
-    } catch (const testing::RaisedFault& raised) {
-        EXPECT_STREQ(raised.fault.message, "Floating point division by zero");
-        EXPECT_TRUE(inheritsFrom(raised.fault.faultClass, EMathError));
-        EXPECT_TRUE(inheritsFrom(raised.fault.faultClass, EExternal));
-        EXPECT_TRUE(inheritsFrom(raised.fault.faultClass, Exception));
-        EXPECT_FALSE(inheritsFrom(raised.fault.faultClass, EInOutError));
-        EXPECT_NE(raised.fault.position, 0u);
-    }
+    const auto raised = testing::captureFault([] { div(ExtendedOne, ExtendedZero); });
+    ASSERT_TRUE(raised.has_value()) << "no fault";
+    EXPECT_STREQ(raised->message, "Floating point division by zero");
+    EXPECT_TRUE(inheritsFrom(raised->faultClass, EMathError));
+    EXPECT_TRUE(inheritsFrom(raised->faultClass, EExternal));
+    EXPECT_TRUE(inheritsFrom(raised->faultClass, Exception));
+    EXPECT_FALSE(inheritsFrom(raised->faultClass, EInOutError));
+    EXPECT_EQ(raised->position != 0, CodePositionsKnown);
     const struct {
         std::function<void()> op;
         const char* message;
@@ -93,12 +89,9 @@ TEST(ExtendedFaults, FaultCarriesMessageAndClassChain) {
         {[] { sub(Inf, Inf); }, "Invalid floating point operation"},
     };
     for (const auto& m : messages) {
-        try {
-            m.op();
-            FAIL() << "no fault for " << m.message;
-        } catch (const testing::RaisedFault& raised) {
-            EXPECT_STREQ(raised.fault.message, m.message);
-        }
+        const auto fault = testing::captureFault(m.op);
+        ASSERT_TRUE(fault.has_value()) << "no fault for " << m.message;
+        EXPECT_STREQ(fault->message, m.message);
     }
 }
 

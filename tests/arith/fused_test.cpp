@@ -5,13 +5,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "arith/fused.h"
 #include "arith/operands.h"
 #include "arith/wide.h"
 #include "support/fault_capture.h"
+#include "support/workers.h"
 #include "support/x87.h"
 
 namespace gauss {
@@ -99,11 +99,7 @@ TEST(FusedUpdate, SameBitsAndFaultsAsTheSeparateOperations) {
     const std::uint64_t cases = env != nullptr ? std::strtoull(env, nullptr, 10) : 10'000'000ULL;
     const unsigned threads = 8;
     std::vector<Tally> tallies(threads);
-    std::vector<std::thread> workers;
-    for (unsigned t = 0; t < threads; ++t)
-        workers.emplace_back(run, 500 + t, cases / threads, std::ref(tallies[t]));
-    for (auto& w : workers)
-        w.join();
+    testing::runWorkers(threads, [&](unsigned t) { run(500 + t, cases / threads, tallies[t]); });
     for (const Tally& t : tallies)
         EXPECT_EQ(t.mismatches, 0u) << t.first;
 }

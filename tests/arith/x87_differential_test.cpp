@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "arith/extended.h"
 #include "arith/operands.h"
 #include "arith/wide.h"
 #include "support/differential.h"
+#include "support/workers.h"
 #include "support/x87.h"
 
 namespace gauss {
@@ -116,15 +116,11 @@ void runSlice(Op op, std::uint64_t seed, std::uint64_t cases, Mismatch& out) {
 
 void differential(Op op, std::uint64_t seed) {
     const std::uint64_t cases = caseCount();
-    unsigned threads = std::thread::hardware_concurrency();
-    threads = threads == 0 ? 1 : threads > 8 ? 8 : threads;
+    const unsigned threads = testing::workerCount(8);
     std::vector<Mismatch> results(threads);
-    std::vector<std::thread> workers;
-    for (unsigned t = 0; t < threads; ++t)
-        workers.emplace_back(runSlice, op, seed * 1000 + t, cases / threads + (t < cases % threads),
-                             std::ref(results[t]));
-    for (auto& w : workers)
-        w.join();
+    testing::runWorkers(threads, [&](unsigned t) {
+        runSlice(op, seed * 1000 + t, cases / threads + (t < cases % threads), results[t]);
+    });
     std::uint64_t mismatches = 0;
     for (auto& r : results) {
         mismatches += r.count;

@@ -51,19 +51,18 @@ TEST(IoErrorMessage, ByCode) {
 }
 
 TEST(IoCheck, ReturnsWhenNothingIsPendingElseRaisesAndClears) {
-    testing::FaultCapture capture;
     pendingIoError = 0;
-    EXPECT_NO_THROW(ioCheck());
+    EXPECT_FALSE(testing::captureFault([] { ioCheck(); }).has_value());
     for (std::int32_t code : {106, 3, 28}) {
         pendingIoError = code;
-        try {
-            ioCheck();
+        const auto raised = testing::captureFault([] { ioCheck(); });
+        if (!raised) {
             ADD_FAILURE() << "ioCheck returned with code " << code;
-        } catch (const testing::RaisedFault& raised) {
-            EXPECT_EQ(raised.fault.faultClass, &EInOutError);
-            EXPECT_EQ(raised.fault.ioCode, code);
-            EXPECT_EQ(std::string(raised.fault.message), messageFor(code));
-            EXPECT_NE(raised.fault.position, 0u);
+        } else {
+            EXPECT_EQ(raised->faultClass, &EInOutError);
+            EXPECT_EQ(raised->ioCode, code);
+            EXPECT_EQ(std::string(raised->message), messageFor(code));
+            EXPECT_EQ(raised->position != 0, CodePositionsKnown);
         }
         EXPECT_EQ(pendingIoError, 0);
     }
@@ -117,12 +116,8 @@ struct FatalReportTest : ::testing::Test {
     }
     static fake::Console& sys() { return fake::console(); }
     static int reportAndExit(const Fault& f) {
-        try {
-            fatalReport(f);
-        } catch (const fake::ProcessExit& exit) {
-            return exit.status;
-        }
-        return -1;
+        if (!testing::runCutShort([&] { fatalReport(f); })) return -1;
+        return sys().exitStatus;
     }
 };
 

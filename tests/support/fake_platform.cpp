@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "support/cut_short.h"
+
 namespace gauss::fake {
 
 namespace {
@@ -123,7 +125,7 @@ std::uintptr_t imageBase() {
 void exitProcess(int status) {
     state.exited = true;
     state.exitStatus = status;
-    throw fake::ProcessExit{status};
+    testing::cutShort();
 }
 
 } // namespace gauss::platform

@@ -3,7 +3,8 @@
 // standard output and standard error are recorded call by call, in one log
 // that keeps reads and writes in the order they happened. Knobs make a
 // stream impossible to open, or refuse the n-th write or read with a code.
-// exitProcess throws ProcessExit, so a whole run can be driven in-process.
+// exitProcess records the status and cuts the run short (cut_short.h), so a
+// whole run can be driven in-process.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +14,6 @@
 #include "platform/platform.h"
 
 namespace gauss::fake {
-
-struct ProcessExit {
-    int status;
-};
 
 struct Call {
     platform::StdStream stream; // Input: a fetch; Output or Error: a write

@@ -5,6 +5,7 @@
 #include "dialogue/run.h"
 #include "platform/platform.h"
 #include "solver/linear_system.h"
+#include "support/cut_short.h"
 #include "support/fake_platform.h"
 #include "textio/console_reader.h"
 #include "textio/console_writer.h"
@@ -23,15 +24,10 @@ int runProgramInProcess() {
     resetRunState();
     platform::startUp();
     setFaultHandler(fatalReport);
-    int status = -1;
-    try {
-        status = runDialogue();
-        platform::exitProcess(status);
-    } catch (const fake::ProcessExit& exit) {
-        status = exit.status;
-    }
+    // exitProcess cuts the run short, after the report or at the normal end.
+    const bool exited = runCutShort([] { platform::exitProcess(runDialogue()); });
     setFaultHandler(nullptr);
-    return status;
+    return exited ? fake::console().exitStatus : -1;
 }
 
 RunOutcome runAndCollect() {

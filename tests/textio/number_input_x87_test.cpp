@@ -207,7 +207,6 @@ TEST(ParseRealDifferential, MatchesTheStepsOnTheX87) {
     TokenGenerator gen{std::mt19937_64{0x6E756D62657273ULL}};
     const std::uint64_t cases = caseCount();
     std::uint64_t mismatches = 0, converted = 0, faulted = 0, infinite = 0, subnormal = 0, zero = 0;
-    testing::FaultCapture capture;
     for (std::uint64_t i = 0; i < cases; ++i) {
         const std::string t = gen.next();
         const auto* b = reinterpret_cast<const std::uint8_t*>(t.data());
@@ -224,12 +223,8 @@ TEST(ParseRealDifferential, MatchesTheStepsOnTheX87) {
         // the flags form reports it.
         Extended plain{};
         bool plainConverted = false;
-        std::optional<std::string> fault;
-        try {
-            plainConverted = parseReal(b, n, plain);
-        } catch (const testing::RaisedFault& raised) {
-            fault = raised.fault.faultClass->name;
-        }
+        const std::optional<std::string> fault =
+            testing::faultRaisedBy([&] { plainConverted = parseReal(b, n, plain); });
         bool plainAgrees = want.flags != 0
                                ? fault == std::optional<std::string>("EOverflow")
                                : !fault && plainConverted == gotConverted && identical(plain, got);

@@ -16,11 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "arith/wide.h"
 #include "support/differential.h"
+#include "support/workers.h"
 #include "support/x87.h"
 #include "support/x87_oracle.h"
 #include "textio/number_input.h"
@@ -340,24 +340,19 @@ TEST(RealTextX87, OraclePowersAreTheProgramsTables) {
 TEST(RealTextX87, GeneratedDoublesMatchTheHardwareSteps) {
     ASSERT_TRUE(sameBits(oraclePowers().small[17], smallPowersOfTen[17]));
     const std::uint64_t total = caseCount();
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    const unsigned threads = testing::workerCount(16);
     std::vector<Tally> tallies(threads);
     aboveTenBands(); // built once, before the threads read it
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < threads; ++t) {
-        pool.emplace_back([t, threads, total, &tallies] {
-            x87::setControlWord();
-            Tally& tally = tallies[t];
-            for (std::uint64_t i = t; i < total; i += threads) {
-                const double v = caseValue(i);
-                compare(
-                    extendDouble(v), static_cast<long double>(v),
-                    [i] { return "case " + std::to_string(i); }, tally);
-            }
-        });
-    }
-    for (std::thread& th : pool)
-        th.join();
+    testing::runWorkers(threads, [threads, total, &tallies](unsigned t) {
+        x87::setControlWord();
+        Tally& tally = tallies[t];
+        for (std::uint64_t i = t; i < total; i += threads) {
+            const double v = caseValue(i);
+            compare(
+                extendDouble(v), static_cast<long double>(v),
+                [i] { return "case " + std::to_string(i); }, tally);
+        }
+    });
     Tally sum;
     for (const Tally& t : tallies) {
         sum.cases += t.cases;

@@ -31,7 +31,7 @@
 namespace gauss {
 
 // Whether a fault's position is a real code address on this target.
-#if defined(__wasm__) && !(defined(_MSC_VER) && !defined(__clang__))
+#if defined(__wasm__)
 inline constexpr bool CodePositionsKnown = false;
 #else
 inline constexpr bool CodePositionsKnown = true;

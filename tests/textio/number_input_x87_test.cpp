@@ -151,7 +151,7 @@ struct TokenGenerator {
                        digits(below(40));
             if (k == 3 && chance(50)) // around where the integer accumulation stops
                 return m + "184467440737095516" + digits(1 + below(4)) +
-                       (chance(50) ? "" : "." + digits(below(3)));
+                       (chance(50) ? "" : std::string(1, '.').append(digits(below(3))));
             if (k == 3)
                 return m + std::string(1 + below(30), '0') + "." + std::string(below(30), '0');
             if (k == 4)

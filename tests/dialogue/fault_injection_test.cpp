@@ -12,13 +12,14 @@
 #include "support/fake_platform.h"
 #include "support/in_process_run.h"
 #include "support/report_text.h"
+#include "support/whole_runs.h"
 
 namespace gauss {
 namespace {
 
 using platform::HandleKind;
 
-const std::string OrderPrompt = "Entre com a ordem da matriz A: \r\n";
+using testing::OrderPrompt;
 
 // Whole runs with only digits in their answers, so that a fetch refused in
 // the middle of a token still leaves a number.

@@ -13,6 +13,7 @@
 #include "solver/linear_system.h"
 #include "support/fake_platform.h"
 #include "support/fault_capture.h"
+#include "support/systems.h"
 #include "textio/console_writer.h"
 #include "textio/io_error.h"
 #include "textio/real_text.h"
@@ -46,18 +47,13 @@ struct ListingsTest : ::testing::Test {
         close(consoleWriter);
         return fake::console().output;
     }
-    static void fill(int n, const std::vector<double>& a, const std::vector<double>& b) {
-        sys().n = n;
-        for (int i = 1; i <= n; ++i) {
-            for (int j = 1; j <= n; ++j)
-                sys().A(i, j) = a[static_cast<std::size_t>((i - 1) * n + (j - 1))];
-            sys().B(i) = b[static_cast<std::size_t>(i - 1)];
-        }
+    static void fill(const testing::Rows& a, const testing::Values& b) {
+        testing::fillSystem(sys(), a, b);
     }
 };
 
 TEST_F(ListingsTest, OrderOneIsOneEntryAndItsBlankThenOneVectorLine) {
-    fill(1, {-0.0}, {std::numeric_limits<double>::infinity()});
+    fill({{-0.0}}, {std::numeric_limits<double>::infinity()});
     listMatrix(sys());
     listVector(sys(), sys().B);
     EXPECT_EQ(output(), "-0.00000000000000E+0000 \r\n"
@@ -66,7 +62,7 @@ TEST_F(ListingsTest, OrderOneIsOneEntryAndItsBlankThenOneVectorLine) {
 
 TEST_F(ListingsTest, EveryEntryOfARowIsFollowedByABlank) {
     const double inf = std::numeric_limits<double>::infinity();
-    fill(3, {1, -2.5, 0.1, -0.0, 1.0 / 3.0, -inf, 15, 1e-310, 1.7976931348623157e308},
+    fill({{1, -2.5, 0.1}, {-0.0, 1.0 / 3.0, -inf}, {15, 1e-310, 1.7976931348623157e308}},
          {4240884520211585.0, -615.8281195349565, 0});
     listMatrix(sys());
     listVector(sys(), sys().B);
@@ -93,7 +89,7 @@ TEST_F(ListingsTest, EveryEntryOfARowIsFollowedByABlank) {
 // The listing after elimination shows the residue below the diagonal as it
 // was left, not a forced zero.
 TEST_F(ListingsTest, ReducedSystemShowsItsResidues) {
-    fill(2, {13, 1, 7, 1}, {14, 8});
+    fill({{13, 1}, {7, 1}}, {14, 8});
     // What elimination leaves for this system: no exchange, row 2 reduced.
     forwardEliminate(sys());
     listMatrix(sys());
@@ -120,7 +116,7 @@ TEST_F(ListingsTest, NoOrderNoListing) {
 // with its blank, each row's line end, each vector line.
 TEST_F(ListingsTest, OnAConsoleEachStatementReachesTheDeviceAtItsEnd) {
     fake::console().outputKind = HandleKind::CharacterDevice;
-    fill(2, {1, 2, 3, 4}, {5, 6});
+    fill({{1, 2}, {3, 4}}, {5, 6});
     listMatrix(sys());
     listVector(sys(), sys().B);
     const std::vector<std::string> expected = {real(1) + " ",    real(2) + " ",   "\r\n",
@@ -141,7 +137,7 @@ TEST_F(ListingsTest, AFailedWriteEndsTheListingAtItsStatement) {
         SetUp();
         fake::console().outputKind = HandleKind::CharacterDevice;
         fake::console().refuseWrite = c.refusedWrite;
-        fill(2, {1, 2, 3, 4}, {5, 6});
+        fill({{1, 2}, {3, 4}}, {5, 6});
         auto fault = testing::faultRaisedBy(
             [&] { c.matrix ? listMatrix(sys()) : listVector(sys(), sys().B); });
         ASSERT_TRUE(fault.has_value()) << "refused write " << c.refusedWrite;

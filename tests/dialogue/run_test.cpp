@@ -8,6 +8,7 @@
 #include "support/fake_platform.h"
 #include "support/in_process_run.h"
 #include "support/report_text.h"
+#include "support/whole_runs.h"
 
 namespace gauss {
 namespace {
@@ -15,11 +16,10 @@ namespace {
 using platform::HandleKind;
 using platform::StdStream;
 
-const std::string OrderPrompt = "Entre com a ordem da matriz A: \r\n";
+using testing::OrderPrompt;
 
 std::string promptsOfOrder2() {
-    return OrderPrompt + "Entre com A11: \r\nEntre com A12: \r\nEntre com A21: \r\n"
-                         "Entre com A22: \r\nEntre com B1: \r\nEntre com B2: \r\n";
+    return testing::prompts(2);
 }
 
 // The report with its offset checked for form and masked.
@@ -90,34 +90,17 @@ TEST_F(RunTest, OnAPipeTextArrivesInFullBlocksAndTheRestAtTheEnd) {
 }
 
 TEST_F(RunTest, RunsThatEndInAReport) {
-    struct Case {
-        const char* name;
-        std::string input;
-        std::string output; // all of standard output
-        std::string faultClass;
-        std::string message;
-    } cases[] = {
-        {"bad order", "abc\n", OrderPrompt, "EInOutError", "Invalid numeric input"},
-        {"order 0 (end of input)", "", OrderPrompt, "ERangeError",
-         "Ordem 0 fora do intervalo de 1 a 50"},
-        {"order -3", "-3\n", OrderPrompt, "ERangeError", "Ordem -3 fora do intervalo de 1 a 50"},
-        {"order 51", "51\n", OrderPrompt, "ERangeError", "Ordem 51 fora do intervalo de 1 a 50"},
-        {"order -2147483648", "-2147483648\n", OrderPrompt, "ERangeError",
-         "Ordem -2147483648 fora do intervalo de 1 a 50"},
-        {"bad coefficient", "1\n1x\n", OrderPrompt + "Entre com A11: \r\n", "EInOutError",
-         "Invalid numeric input"},
-        {"1E400 at a coefficient", "2\n1E400\n2\n", OrderPrompt + "Entre com A11: \r\n",
-         "EOverflow", "Floating point overflow"},
-        {"1.2e4932 inside the read", "2\n1\n1.2e4932\n",
-         OrderPrompt + "Entre com A11: \r\nEntre com A12: \r\n", "EOverflow",
-         "Floating point overflow"},
-    };
-    for (const Case& c : cases) {
+    for (const testing::ReportRun& c : testing::reportRuns()) {
         SCOPED_TRACE(c.name);
         fake::reset();
         sys().input = c.input;
         EXPECT_EQ(testing::runProgramInProcess(), 1);
-        EXPECT_EQ(sys().output, c.output);
+        if (!c.output.empty()) {
+            EXPECT_EQ(sys().output, c.output);
+        } else {
+            EXPECT_EQ(sys().output.substr(0, promptsOfOrder2().size()), promptsOfOrder2());
+            EXPECT_NE(sys().output.find("\r\nX:\r\n"), std::string::npos);
+        }
         EXPECT_EQ(maskedReport(sys().error), report(c.faultClass, c.message));
     }
 }
@@ -128,10 +111,6 @@ TEST_F(RunTest, ConsoleFailuresEndTheRunWithTheirCode) {
         void (*setUp)(fake::Console&);
         std::string message;
     } cases[] = {
-        {"no standard output", [](fake::Console& c) { c.outputMissing = true; }, "I/O error 105"},
-        {"standard output of unknown kind",
-         [](fake::Console& c) { c.outputKind = HandleKind::Unknown; }, "I/O error 105"},
-        {"no standard input", [](fake::Console& c) { c.inputMissing = true; }, "I/O error 104"},
         {"first write refused on a terminal",
          [](fake::Console& c) {
              c.outputKind = HandleKind::CharacterDevice;

@@ -11,6 +11,7 @@
 
 #include "support/report_text.h"
 #include "support/run_program.h"
+#include "support/whole_runs.h"
 
 namespace gauss {
 namespace {
@@ -21,22 +22,13 @@ using testing::runProgram;
 using testing::RunResult;
 using testing::RunSetup;
 
-const std::string CrLf = "\r\n";
-const std::string OrderPrompt = "Entre com a ordem da matriz A: \r\n";
-const std::string Indeterminate = "Sistema compativel e indeterminado. ";
-const std::string Inconsistent = "Sistema incompativel.";
+using testing::CrLf;
+using testing::OrderPrompt;
+using testing::prompts;
+const std::string& Indeterminate = testing::IndeterminateText;
+const std::string& Inconsistent = testing::InconsistentText;
 // Order 2, answered line by line: A = (1 2 / 3 4), B = (5 6), pause 0.
 const std::string Order2 = "2\n1\n2\n3\n4\n5\n6\n0\n";
-
-std::string prompts(int n) {
-    std::string s = OrderPrompt;
-    for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= n; ++j)
-            s += "Entre com A" + std::to_string(i) + std::to_string(j) + ": " + CrLf;
-    for (int i = 1; i <= n; ++i)
-        s += "Entre com B" + std::to_string(i) + ": " + CrLf;
-    return s;
-}
 
 // The lines after the prompts that the driver writes itself: every line of
 // 23 characters (a vector entry) or 24 n characters (a matrix row) is a
@@ -163,45 +155,14 @@ TEST(ConsoleRun, SmallestAndLargestOrders) {
 }
 
 TEST(ConsoleRun, RunsThatEndInAReport) {
-    const std::string coefficientsOf2 = "1\n2\n3\n4\n5\n6\n";
-    struct Case {
-        const char* name;
-        std::string input;
-        std::string out; // all of standard output; empty: the whole dialogue ran
-        std::string faultClass;
-        std::string message;
-    } cases[] = {
-        {"bad token at the order", "abc\n1\n", OrderPrompt, "EInOutError", "Invalid numeric input"},
-        {"real at the order", "2.0\n", OrderPrompt, "EInOutError", "Invalid numeric input"},
-        {"bad token at a coefficient", "2\n1\n2,5\n3\n",
-         OrderPrompt + "Entre com A11: \r\nEntre com A12: \r\n", "EInOutError",
-         "Invalid numeric input"},
-        {"bad token at the right-hand side", "1\n1\nNAN\n",
-         OrderPrompt + "Entre com A11: \r\nEntre com B1: \r\n", "EInOutError",
-         "Invalid numeric input"},
-        {"bad token at the closing pause", "2\n" + coefficientsOf2 + "fim\n", "", "EInOutError",
-         "Invalid numeric input"},
-        {"1E400 at a coefficient", "2\n1E400\n2\n3\n4\n5\n6\n0\n",
-         OrderPrompt + "Entre com A11: \r\n", "EOverflow", "Floating point overflow"},
-        {"1.2e4932 inside the read", "2\n1\n1.2e4932\n",
-         OrderPrompt + "Entre com A11: \r\n"
-                       "Entre com A12: \r\n",
-         "EOverflow", "Floating point overflow"},
-        {"1E400 at the closing pause", "2\n" + coefficientsOf2 + "1E400\n", "", "EOverflow",
-         "Floating point overflow"},
-        {"order 0", "0\n", OrderPrompt, "ERangeError", "Ordem 0 fora do intervalo de 1 a 50"},
-        {"no input at all", "", OrderPrompt, "ERangeError", "Ordem 0 fora do intervalo de 1 a 50"},
-        {"order -3", "-3\n", OrderPrompt, "ERangeError", "Ordem -3 fora do intervalo de 1 a 50"},
-        {"order 51", "51\n1\n", OrderPrompt, "ERangeError", "Ordem 51 fora do intervalo de 1 a 50"},
-    };
-    for (const Case& c : cases) {
+    for (const testing::ReportRun& c : testing::reportRuns()) {
         SCOPED_TRACE(c.name);
         const RunResult r = runProgram(c.input);
         EXPECT_FALSE(r.hung);
         EXPECT_EQ(r.exitStatus, 1);
         expectReport(r.err, c.faultClass, c.message);
-        if (!c.out.empty()) {
-            EXPECT_EQ(r.out, c.out);
+        if (!c.output.empty()) {
+            EXPECT_EQ(r.out, c.output);
         } else {
             const std::string head = prompts(2);
             ASSERT_EQ(r.out.substr(0, head.size()), head);

@@ -15,6 +15,7 @@
 #include "support/known_systems.h"
 #include "support/report_text.h"
 #include "support/run_program.h"
+#include "support/whole_runs.h"
 #include "textio/real_text.h"
 
 namespace gauss {
@@ -24,21 +25,12 @@ using testing::Rows;
 using testing::runProgram;
 using testing::Values;
 constexpr double Inf = std::numeric_limits<double>::infinity();
-const std::string CrLf = "\r\n";
+using testing::CrLf;
+using testing::prompts;
 
 std::string text(double v) {
     char out[RealFieldWidth];
     return std::string(out, static_cast<std::size_t>(formatReal(extendDouble(v), out)));
-}
-
-std::string prompts(int n) {
-    std::string s = "Entre com a ordem da matriz A: " + CrLf;
-    for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= n; ++j)
-            s += "Entre com A" + std::to_string(i) + std::to_string(j) + ": " + CrLf;
-    for (int i = 1; i <= n; ++i)
-        s += "Entre com B" + std::to_string(i) + ": " + CrLf;
-    return s;
 }
 
 std::string matrixListing(const Rows& a) {

@@ -22,19 +22,16 @@
 
 #include "support/report_text.h"
 #include "support/run_program.h"
+#include "support/terminal_session.h"
+#include "support/whole_runs.h"
 
 namespace gauss {
 namespace {
 
-const std::string OrderPrompt = "Entre com a ordem da matriz A: \r\n";
+using testing::nowMilliseconds;
+using testing::OrderPrompt;
 // Far beyond what any run needs; only keeps a stuck run from hanging the suite.
 constexpr int WaitLimitMilliseconds = 30000;
-
-long long nowMilliseconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // A Windows program under an emulator reports the emulator's codes, not
 // the POSIX ones.
@@ -52,11 +49,7 @@ struct Child {
     // Starts the program with input as its standard input (the descriptor
     // is taken over) and standard output and error on pipes.
     void start(int input) {
-        std::vector<std::string> words = testing::commandLine();
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
+        testing::Command command;
         int outPipe[2], errPipe[2];
         ASSERT_EQ(pipe(outPipe), 0);
         ASSERT_EQ(pipe(errPipe), 0);
@@ -69,7 +62,7 @@ struct Child {
             for (int fd : {input, outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
                 if (fd > 2) ::close(fd);
             signal(SIGPIPE, SIG_DFL);
-            execvp(argv[0], argv.data());
+            execvp(command.argv()[0], command.argv());
             _exit(127);
         }
         ::close(input);
@@ -236,95 +229,36 @@ TEST(StreamFaults, TerminalTypedLineByLineWithBareEntersAndAFinalBadToken) {
     if (windowsProgram())
         GTEST_SKIP() << "a Windows program's console on a pseudo-terminal is the emulator's "
                         "rendering (cursor and erase sequences), not the program's bytes";
-    std::vector<std::string> words = testing::commandLine();
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        termios mode{};
-        tcgetattr(0, &mode);
-        mode.c_lflag |= ICANON;
-        mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
-        mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-        mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
-        tcsetattr(0, TCSANOW, &mode);
-        signal(SIGPIPE, SIG_DFL);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    std::string seen;
-    auto waitFor = [&](const std::string& text) {
-        const long long deadline = nowMilliseconds() + WaitLimitMilliseconds;
-        while (seen.size() < text.size() ||
-               seen.compare(seen.size() - text.size(), text.size(), text) != 0) {
-            const long long left = deadline - nowMilliseconds();
-            if (left <= 0) return false;
-            pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-            char buffer[512];
-            const ssize_t n = read(master, buffer, sizeof buffer);
-            if (n > 0)
-                seen.append(buffer, static_cast<std::size_t>(n));
-            else if (n == 0 || errno != EINTR)
-                return false;
-        }
-        return true;
-    };
-    auto type = [&](const std::string& line) {
-        ASSERT_EQ(write(master, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-    };
+    testing::TerminalSession t;
+    ASSERT_TRUE(t.start(testing::TerminalMode::LinesWithoutEcho));
     // Each answer after one or two bare Enters, typed once its prompt shows.
     const std::vector<std::pair<std::string, std::string>> dialogue = {
         {OrderPrompt, "1\n"},
         {"Entre com A11: \r\n", "4\n"},
         {"Entre com B1: \r\n", "  2\n"},
         {"\r\nX:\r\n 5.00000000000000E-0001\r\n", ""}};
-    std::string expected;
     for (const auto& [prompt, answer] : dialogue) {
-        expected += prompt;
-        ASSERT_TRUE(waitFor(prompt)) << ::testing::PrintToString(seen);
+        ASSERT_TRUE(t.waitFor(prompt)) << ::testing::PrintToString(t.seen);
         if (answer.empty()) continue;
-        type("\n");
-        type("\n");
-        type(answer);
+        ASSERT_TRUE(t.type("\n"));
+        ASSERT_TRUE(t.type("\n"));
+        ASSERT_TRUE(t.type(answer));
     }
     // The closing pause: a bare Enter keeps it waiting, a word ends the run.
-    type("\n");
-    type("fim\n");
+    ASSERT_TRUE(t.type("\n"));
+    ASSERT_TRUE(t.type("fim\n"));
     const std::string reportEnd = "Invalid numeric input.\r\n\r\n";
-    EXPECT_TRUE(waitFor(reportEnd)) << ::testing::PrintToString(seen);
-    int status = 0;
-    const long long deadline = nowMilliseconds() + WaitLimitMilliseconds;
-    pid_t done = 0;
-    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && nowMilliseconds() < deadline) {
-        pollfd p{master, POLLIN, 0};
-        poll(&p, 1, 100);
-        char buffer[512];
-        if ((p.revents & POLLIN) != 0) {
-            const ssize_t n = read(master, buffer, sizeof buffer);
-            if (n > 0) seen.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    if (done == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    ::close(master);
-    ASSERT_NE(done, 0) << "the run did not end";
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(t.waitFor(reportEnd)) << ::testing::PrintToString(t.seen);
+    EXPECT_EQ(t.finish(), 1);
     // The bare Enters wrote nothing: the terminal shows the dialogue, the
     // listings and the solution, then the report (standard error is the
     // same terminal).
-    ASSERT_EQ(seen.rfind(OrderPrompt + "Entre com A11: \r\nEntre com B1: \r\n", 0), 0u);
-    const std::string solution = "\r\nX:\r\n 5.00000000000000E-0001\r\n";
-    const std::size_t x = seen.find(solution);
-    ASSERT_NE(x, std::string::npos);
-    EXPECT_EQ(message(seen.substr(x + solution.size())), "EInOutError: Invalid numeric input.");
+    const std::string four = " 4.00000000000000E+0000", two = " 2.00000000000000E+0000";
+    const std::string transcript = testing::prompts(1) + four + " \r\n\r\n" + two + "\r\n\r\n\r\n" +
+                                   four + " \r\n\r\n" + two +
+                                   "\r\n\r\nX:\r\n 5.00000000000000E-0001\r\n";
+    ASSERT_EQ(t.seen.substr(0, transcript.size()), transcript);
+    EXPECT_EQ(message(t.seen.substr(transcript.size())), "EInOutError: Invalid numeric input.");
 }
 
 } // namespace

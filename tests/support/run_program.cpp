@@ -40,12 +40,6 @@ std::vector<std::string> splitOnBlanks(const char* text) {
     return words;
 }
 
-long long nowMilliseconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 void closeIfOpen(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -77,6 +71,18 @@ void closeIfOpen(int& fd) {
 
 } // namespace
 
+long long nowMilliseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+Command::Command(const RunSetup& setup) : words(commandLine(setup)) {
+    for (std::string& w : words)
+        pointers.push_back(w.data());
+    pointers.push_back(nullptr);
+}
+
 std::vector<std::string> commandLine(const RunSetup& setup) {
     std::vector<std::string> words;
     if (setup.useEmulator) {
@@ -96,11 +102,7 @@ RunResult runProgram(std::string_view input, const RunSetup& setup) {
     // as an error here, not end the test process.
     signal(SIGPIPE, SIG_IGN);
 
-    std::vector<std::string> words = commandLine(setup);
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
+    Command command(setup);
 
     RunResult result;
     int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
@@ -115,7 +117,7 @@ RunResult runProgram(std::string_view input, const RunSetup& setup) {
 
     const pid_t pid = fork();
     if (pid < 0) std::abort();
-    if (pid == 0) childExec(argv.data(), inPipe[0], outPipe[1], errPipe[1], setup, devFull);
+    if (pid == 0) childExec(command.argv(), inPipe[0], outPipe[1], errPipe[1], setup, devFull);
 
     closeIfOpen(inPipe[0]);
     closeIfOpen(outPipe[1]);

@@ -2,8 +2,7 @@
 // collects what it wrote. The program is GAUSS_PROGRAM from the environment,
 // else the path CMake compiled in; GAUSS_EMULATOR (split on blanks, e.g.
 // "qemu-aarch64" or "wine") is put in front of it when set, so the same
-// tests can run a cross-built program; a cross build puts its own emulator
-// there by default. No shell is involved.
+// tests can run a cross-built program. No shell is involved.
 #pragma once
 
 #include <string>
@@ -42,11 +41,25 @@ struct RunResult {
 // The program under test: GAUSS_PROGRAM, else the compiled-in path.
 std::string programUnderTest();
 
-// The words of the command that starts the program: the emulator's (when
-// setup.useEmulator) and then the program's path. The emulator is
-// GAUSS_EMULATOR when that is set, else the one a cross build runs its
-// tests with, else none.
+// The words of the command that starts the program: GAUSS_EMULATOR's (when
+// setup.useEmulator) and then the program's path.
 std::vector<std::string> commandLine(const RunSetup& setup = {});
+
+// The command as execvp takes it, built from commandLine(setup).
+struct Command {
+    explicit Command(const RunSetup& setup = {});
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+    // argv[0] is the file to run; the array ends in a null pointer.
+    char* const* argv() { return pointers.data(); }
+
+  private:
+    std::vector<std::string> words;
+    std::vector<char*> pointers;
+};
+
+// A monotonic clock for the harness's waits.
+long long nowMilliseconds();
 
 RunResult runProgram(std::string_view input, const RunSetup& setup = {});
 

@@ -1,0 +1,46 @@
+// The program under test on a pseudo-terminal: standard input, output and
+// error are the terminal, as when a person types at it. The test reads what
+// the terminal shows and types answers; waits are bounded, so a prompt held
+// back fails the test instead of hanging it.
+#pragma once
+
+#include <string>
+
+#include <sys/types.h>
+
+namespace gauss::testing {
+
+enum class TerminalMode {
+    Raw,              // bytes pass unchanged both ways; each typed byte reaches the program
+    LinesWithoutEcho, // typed text reaches the program a line at a time, without echo;
+                      // the program's own bytes come through unchanged
+};
+
+struct TerminalSession {
+    int master = -1;
+    pid_t pid = -1;
+    std::string seen; // everything read from the terminal so far
+
+    TerminalSession() = default;
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+    ~TerminalSession(); // a program still running is killed
+
+    // Starts the program on a new terminal; false when that fails.
+    bool start(TerminalMode mode);
+    // Reads until text has appeared after the place of the text found
+    // before; false on a timeout or at the end of the program's output.
+    bool waitFor(const std::string& text);
+    // Types bytes at the terminal; false if they did not all go in.
+    bool type(const std::string& bytes);
+    // Reads everything up to the program's end, then returns its exit
+    // status; -1 when a signal ended it or it had to be stopped.
+    int finish();
+
+  private:
+    std::size_t looked = 0; // where the next expected text may begin
+    // Reads what the terminal has within the time left; false at its end.
+    bool readSome(long long deadline);
+};
+
+} // namespace gauss::testing

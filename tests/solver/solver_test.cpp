@@ -53,7 +53,9 @@ struct Expected {
 void expectSolvedAs(const Rows& a, const Values& b, const Expected& want, const std::string& name) {
     SCOPED_TRACE(name);
     LinearSystem s = make(a, b);
-    forwardEliminate(s);
+    const std::optional<std::string> eliminationFault =
+        testing::faultRaisedBy([&] { forwardEliminate(s); });
+    ASSERT_FALSE(eliminationFault) << *eliminationFault;
     const int n = s.n;
     ASSERT_EQ(want.reducedA.size(), static_cast<std::size_t>(n));
     for (int i = 1; i <= n; ++i) {
@@ -61,7 +63,9 @@ void expectSolvedAs(const Rows& a, const Values& b, const Expected& want, const 
             expectSame(s.A(i, j), want.reducedA[i - 1][j - 1], at("A", i, j));
         expectSame(s.B(i), want.reducedB[i - 1], at("B", i));
     }
-    backSubstitute(s);
+    const std::optional<std::string> substitutionFault =
+        testing::faultRaisedBy([&] { backSubstitute(s); });
+    ASSERT_FALSE(substitutionFault) << *substitutionFault;
     EXPECT_EQ(s.zeroPivotCount, want.zeroPivots);
     EXPECT_EQ(s.verdict, want.verdict);
     for (int i = 1; i <= n; ++i)
@@ -139,13 +143,9 @@ TEST(Solver, GeneratedSystemsMatchTheExactReference) {
         const testing::ExactOutcome exact = testing::solveExactly(a, b);
         if (!exact.outOfRange.empty()) continue;
         ++compared;
-        // A fault (tiny pivots can overflow X) is out of the reference's range too.
-        std::optional<std::string> fault = testing::faultRaisedBy([&] {
-            expectSolvedAs(
-                a, b, {exact.reducedA, exact.reducedB, exact.x, exact.zeroPivots, exact.verdict},
-                "system " + std::to_string(round));
-        });
-        EXPECT_FALSE(fault) << *fault;
+        expectSolvedAs(a, b,
+                       {exact.reducedA, exact.reducedB, exact.x, exact.zeroPivots, exact.verdict},
+                       "system " + std::to_string(round));
     }
     EXPECT_GT(compared, 390);
 }

@@ -10,6 +10,7 @@
 #include "arith/fused.h"
 #include "arith/operands.h"
 #include "arith/wide.h"
+#include "support/differential.h"
 #include "support/fault_capture.h"
 #include "support/workers.h"
 #include "support/x87.h"
@@ -95,8 +96,7 @@ void run(std::uint64_t seed, std::uint64_t cases, Tally& tally) {
 }
 
 TEST(FusedUpdate, SameBitsAndFaultsAsTheSeparateOperations) {
-    const char* env = std::getenv("GAUSS_DIFF_CASES");
-    const std::uint64_t cases = env != nullptr ? std::strtoull(env, nullptr, 10) : 10'000'000ULL;
+    const std::uint64_t cases = testing::casesFromEnvironment("GAUSS_DIFF_CASES", 10'000'000ULL);
     const unsigned threads = 8;
     std::vector<Tally> tallies(threads);
     testing::runWorkers(threads, [&](unsigned t) { run(500 + t, cases / threads, tallies[t]); });

@@ -14,7 +14,11 @@ struct SplitMix {
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
         return z ^ (z >> 31);
     }
-    std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(next() % n); }
+    std::uint64_t below(std::uint64_t n) { return next() % n; }
+    std::int64_t between(std::int64_t lo, std::int64_t hi) {
+        return lo + static_cast<std::int64_t>(below(static_cast<std::uint64_t>(hi - lo + 1)));
+    }
+    double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; } // in [0, 1)
 };
 
 } // namespace gauss::testing

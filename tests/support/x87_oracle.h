@@ -42,23 +42,38 @@ inline const Powers& powers() {
     return table;
 }
 
-// value * 10^scale in the table steps; faults gathered into flags.
-inline long double scale(long double v, long long scaleBy, unsigned& flags) {
+// value * 10^scale in the table steps: 10^(m mod 32), 10^(32 ((m div 32)
+// mod 16)), 10^(512 (m div 512)), each step skipped but the first when its
+// power is 1; from 5120 on the result is fixed. step(v, power, up) takes one.
+template <class Step> long double scaleInSteps(long double v, long long scaleBy, Step step) {
     if (scaleBy == 0) return v;
     if (scaleBy >= 5120) return HUGE_VALL;
     if (scaleBy <= -5120) return 0.0L;
     const Powers& p = powers();
     const bool up = scaleBy > 0;
     const long long m = up ? scaleBy : -scaleBy;
-    auto step = [&](long double power) {
-        unsigned g = 0;
-        v = up ? x87::mul(v, power, g) : x87::div(v, power, g);
-        flags |= g;
-    };
-    step(p.small[m % 32]);
-    if ((m / 32) % 16 != 0) step(p.medium[(m / 32) % 16]);
-    if (m / 512 != 0) step(p.large[m / 512]);
+    v = step(v, p.small[m % 32], up);
+    if ((m / 32) % 16 != 0) v = step(v, p.medium[(m / 32) % 16], up);
+    if (m / 512 != 0) v = step(v, p.large[m / 512], up);
     return v;
+}
+
+// The scaling with the fault flags of every step gathered into flags.
+inline long double scale(long double v, long long scaleBy, unsigned& flags) {
+    return scaleInSteps(v, scaleBy, [&flags](long double x, long double power, bool up) {
+        unsigned g = 0;
+        const long double r = up ? x87::mul(x, power, g) : x87::div(x, power, g);
+        flags |= g;
+        return r;
+    });
+}
+
+// The same steps with plain operators, for callers whose steps cannot fault:
+// the flag calls are slow under some emulators.
+inline long double scale(long double v, long long scaleBy) {
+    return scaleInSteps(v, scaleBy, [](long double x, long double power, bool up) {
+        return up ? x * power : x / power;
+    });
 }
 
 struct RealToken {
@@ -230,39 +245,84 @@ struct Reader {
     }
 };
 
+// What the text form of a value showed on the way, to check that generated
+// cases reach what they aim at.
+struct TextTrace {
+    bool finite = false;
+    bool scaledAboveTen = false; // D[0] was 1 before the rounding
+    int tail = -1;               // D[16..18] before the rounding
+};
+
+// floor(n / d) for d > 0, by plain integer division and a correction.
+inline long long floorDivide(long long n, long long d) {
+    const long long q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
 // The real text form, step by step: the scaling loop on the power-of-two
-// exponent, N = a * 10^17 rounded to an integer, half-up rounding of the
-// 19-digit string at its 16th digit, then 15 digits and the exponent.
-inline std::string formatReal(long double value) {
+// exponent, N = a * 10^17 rounded to an integer, the 19-digit string D
+// rounded half up at its 16th digit character by character, then 15 digits
+// and the exponent. A result the form cannot hold comes out as '?'s, which
+// match no text of the program.
+inline std::string formatReal(long double value, TextTrace* trace = nullptr) {
     const bool negative = std::signbit(value);
     if (std::isinf(value)) return std::string(19, ' ') + (negative ? "-Inf" : "+Inf");
     if (std::isnan(value)) return std::string(20, ' ') + "Nan";
+    TextTrace local;
+    TextTrace& t = trace != nullptr ? *trace : local;
+    t.finite = true;
     long double a = std::fabs(value);
     long long K = 0;
-    unsigned flags = 0;
     while (a != 0.0L) {
-        const long long e = std::ilogb(a);
-        long long product = e * 19728;
-        // Floor division by 65536, also for negative products.
-        long long k = product >= 0 ? product / 65536 : -((-product + 65535) / 65536);
+        const long long k = floorDivide(static_cast<long long>(std::ilogb(a)) * 19728, 65536);
         if (k == 0) break;
         K += k;
-        a = scale(a, -k, flags);
+        a = scale(a, -k);
     }
-    unsigned g = 0;
-    const long double scaled = x87::mul(a, powers().small[17], g);
-    const unsigned long long N = static_cast<unsigned long long>(std::llrint(scaled));
-    unsigned long long rounded = (N + 500) / 1000; // D[0..15] as one number
+    long long N = std::llrint(a * powers().small[17]);
+
+    int D[19];
+    D[0] = 0;
+    if (N >= 1'000'000'000'000'000'000LL) {
+        D[0] = static_cast<int>(N / 1'000'000'000'000'000'000LL);
+        N %= 1'000'000'000'000'000'000LL;
+    }
+    for (int i = 18; i >= 1; --i) {
+        D[i] = static_cast<int>(N % 10);
+        N /= 10;
+    }
+    t.scaledAboveTen = D[0] == 1;
+    t.tail = D[16] * 100 + D[17] * 10 + D[18];
+
+    // Half up at D[16], carrying to the left.
+    if (D[16] >= 5) {
+        int i = 15;
+        while (D[i] == 9) {
+            D[i] = 0;
+            --i;
+        }
+        D[i] += 1;
+    }
+    int first = 1;
     long long exponent = K;
-    if (rounded >= 1'000'000'000'000'000ULL) { // D[0] is 1
-        rounded /= 10;
+    if (D[0] == 1) {
+        first = 0;
         exponent = K + 1;
     }
-    char text[32];
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%015llu", rounded);
-    std::snprintf(text, sizeof text, "%c%c.%.14sE%c%04lld", negative ? '-' : ' ', digits[0],
-                  digits + 1, exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+    const long long magnitude = exponent < 0 ? -exponent : exponent;
+    if (D[0] > 1 || magnitude > 9999) return std::string(23, '?');
+    std::string text(23, ' ');
+    text[0] = negative ? '-' : ' ';
+    text[1] = static_cast<char>('0' + D[first]);
+    text[2] = '.';
+    for (int i = 1; i < 15; ++i)
+        text[static_cast<std::size_t>(2 + i)] = static_cast<char>('0' + D[first + i]);
+    text[17] = 'E';
+    text[18] = exponent < 0 ? '-' : '+';
+    text[19] = static_cast<char>('0' + magnitude / 1000);
+    text[20] = static_cast<char>('0' + magnitude / 100 % 10);
+    text[21] = static_cast<char>('0' + magnitude / 10 % 10);
+    text[22] = static_cast<char>('0' + magnitude % 10);
     return text;
 }
 

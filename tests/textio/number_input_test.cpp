@@ -13,7 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "support/differential.h"
+#include "support/exact.h"
 #include "support/fault_capture.h"
+#include "support/x87_oracle.h"
 #include "textio/number_input.h"
 
 namespace gauss {
@@ -22,9 +25,7 @@ namespace {
 using testing::faultRaisedBy;
 
 std::string hex(Extended x) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%04X:%016" PRIX64, x.signExponent, x.significand);
-    return text;
+    return testing::hexOf(x);
 }
 
 const std::uint8_t* bytes(const std::string& s) {
@@ -45,60 +46,8 @@ std::string cat(std::initializer_list<std::string_view> parts) {
 // ---------------------------------------------------------------------------
 // The tables, proved with exact integers.
 
-// A natural number in 32-bit limbs, least significant first; just enough to
-// form 10^k exactly and read off its leading bits.
-struct Natural {
-    std::vector<std::uint32_t> limbs{1};
-
-    void multiplyBy(std::uint32_t factor) {
-        std::uint64_t carry = 0;
-        for (std::uint32_t& limb : limbs) {
-            std::uint64_t p = std::uint64_t{limb} * factor + carry;
-            limb = static_cast<std::uint32_t>(p);
-            carry = p >> 32;
-        }
-        if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
-    }
-    int bitLength() const {
-        int top = static_cast<int>(limbs.size()) - 1;
-        int bits = 32;
-        while ((limbs[top] >> (bits - 1)) == 0)
-            --bits;
-        return top * 32 + bits;
-    }
-    bool bit(int i) const { return i >= 0 && ((limbs[i / 32] >> (i % 32)) & 1) != 0; }
-    bool anyBitBelow(int i) const {
-        for (int b = 0; b < i; ++b)
-            if (bit(b)) return true;
-        return false;
-    }
-};
-
-Natural powerOfTen(int k) {
-    Natural n;
-    for (int i = 0; i < k; ++i)
-        n.multiplyBy(10);
-    return n;
-}
-
-// The extended value nearest to n, ties to even.
-Extended nearestExtended(const Natural& n) {
-    int e = n.bitLength() - 1;
-    std::uint64_t s = 0;
-    for (int b = 0; b < 64; ++b)
-        s = (s << 1) | (n.bit(e - b) ? 1 : 0);
-    int dropped = e - 63; // bits below the significand
-    if (dropped > 0) {
-        bool half = n.bit(dropped - 1), sticky = n.anyBitBelow(dropped - 1);
-        if (half && (sticky || (s & 1) != 0)) {
-            if (++s == 0) {
-                s = 1ULL << 63;
-                ++e;
-            }
-        }
-    }
-    return makeExtended(false, ExtendedBias + e, s);
-}
+using testing::Natural;
+using testing::nearestExtended;
 
 TEST(PowerOfTenTables, EveryEntryIsTheNearestExtendedToItsPower) {
     struct Table {
@@ -111,7 +60,8 @@ TEST(PowerOfTenTables, EveryEntryIsTheNearestExtendedToItsPower) {
                     Table{largePowersOfTen, LargePowerCount, 512}}) {
         for (int j = 0; j < t.count; ++j) {
             int k = t.step * j;
-            EXPECT_EQ(hex(t.entries[j]), hex(nearestExtended(powerOfTen(k)))) << "10^" << k;
+            EXPECT_EQ(hex(t.entries[j]), hex(nearestExtended(Natural::powerOfTen(k))))
+                << "10^" << k;
         }
     }
 }
@@ -119,9 +69,9 @@ TEST(PowerOfTenTables, EveryEntryIsTheNearestExtendedToItsPower) {
 TEST(PowerOfTenTables, ExactHelperFindsKnownRoundings) {
     // 10^27 is the last exact power; 10^28 rounds down, 10^29 rounds up
     // (known from the decimal expansions of their 64-bit neighbours).
-    EXPECT_EQ(hex(nearestExtended(powerOfTen(27))), "4058:CECB8F27F4200F3A");
-    EXPECT_EQ(hex(nearestExtended(powerOfTen(28))), "405C:813F3978F8940984");
-    EXPECT_EQ(hex(nearestExtended(powerOfTen(29))), "405F:A18F07D736B90BE5");
+    EXPECT_EQ(hex(nearestExtended(Natural::powerOfTen(27))), "4058:CECB8F27F4200F3A");
+    EXPECT_EQ(hex(nearestExtended(Natural::powerOfTen(28))), "405C:813F3978F8940984");
+    EXPECT_EQ(hex(nearestExtended(Natural::powerOfTen(29))), "405F:A18F07D736B90BE5");
     // A carry out of the significand: 2^64 - 1 rounds to 2^64.
     Natural allOnes;
     allOnes.limbs = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}; // 2^96 - 1
@@ -129,25 +79,22 @@ TEST(PowerOfTenTables, ExactHelperFindsKnownRoundings) {
               hex(makeExtended(false, ExtendedBias + 96, 1ULL << 63)));
 }
 
-#if LDBL_MANT_DIG == 64
+#if GAUSS_HAVE_X87
+// The C library's correctly rounded conversion of "1e<k>", as the x87
+// references hold it (x87_oracle.h): the program's tables and the oracle's
+// are then the same bits.
 TEST(PowerOfTenTables, AgreeWithTheCLibrarysCorrectlyRoundedConversion) {
-    auto check = [](const Extended* entries, int count, int step) {
-        for (int j = 0; j < count; ++j) {
-            std::string text = "1e" + std::to_string(step * j);
-            long double v = std::strtold(text.c_str(), nullptr);
-            Extended x{};
-            std::memcpy(&x.significand, &v, 8);
-            std::memcpy(&x.signExponent, reinterpret_cast<const char*>(&v) + 8, 2);
-            EXPECT_EQ(hex(entries[j]), hex(x)) << text;
-        }
-    };
-    check(smallPowersOfTen, SmallPowerCount, 1);
-    check(mediumPowersOfTen, MediumPowerCount, 32);
-    check(largePowersOfTen, LargePowerCount, 512);
+    const oracle::Powers& p = oracle::powers();
+    for (int i = 0; i < SmallPowerCount; ++i)
+        EXPECT_EQ(hex(smallPowersOfTen[i]), hex(x87::fromLong(p.small[i]))) << "10^" << i;
+    for (int j = 0; j < MediumPowerCount; ++j)
+        EXPECT_EQ(hex(mediumPowersOfTen[j]), hex(x87::fromLong(p.medium[j]))) << "10^" << 32 * j;
+    for (int j = 0; j < LargePowerCount; ++j)
+        EXPECT_EQ(hex(largePowersOfTen[j]), hex(x87::fromLong(p.large[j]))) << "10^" << 512 * j;
 }
 #else
 TEST(PowerOfTenTables, AgreeWithTheCLibrarysCorrectlyRoundedConversion) {
-    GTEST_SKIP() << "long double is not the 80-bit extended format here";
+    GTEST_SKIP() << "long double is not the x87 80-bit format here";
 }
 #endif
 
@@ -360,7 +307,7 @@ TEST(ParseReal, RoundingOfTheSteps) {
     // is still 1e63.
     RealOutcome big = parseBoth(cat({"1", std::string(63, '0')}));
     EXPECT_EQ(hex(big.value), "40D0:9B934C3B330C8578");
-    EXPECT_EQ(hex(nearestExtended(powerOfTen(63))), "40D0:9B934C3B330C8577");
+    EXPECT_EQ(hex(nearestExtended(Natural::powerOfTen(63))), "40D0:9B934C3B330C8577");
     EXPECT_EQ(storeDouble(big.value, flags), 1e63);
     EXPECT_EQ(flags, 0u);
 }

@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "support/differential.h"
 #include "support/fault_capture.h"
+#include "support/split_mix.h"
 #include "support/x87.h"
 #include "support/x87_oracle.h"
 #include "textio/number_input.h"
@@ -45,9 +45,9 @@ std::string printable(const std::string& t) {
 }
 
 struct TokenGenerator {
-    std::mt19937_64 rng;
+    testing::SplitMix rng;
 
-    std::uint64_t below(std::uint64_t n) { return rng() % n; }
+    std::uint64_t below(std::uint64_t n) { return rng.below(n); }
     bool chance(unsigned percent) { return below(100) < percent; }
     char digit() { return static_cast<char>('0' + below(10)); }
     char nonZeroDigit() { return static_cast<char>('1' + below(9)); }
@@ -189,22 +189,9 @@ struct TokenGenerator {
     }
 };
 
-TEST(ParseRealDifferential, OracleTablesAreTheProgramsTables) {
-    const oracle::Powers& p = oracle::powers();
-    for (int i = 0; i < 32; ++i)
-        EXPECT_EQ(testing::hexOf(x87::fromLong(p.small[i])), testing::hexOf(smallPowersOfTen[i]))
-            << i;
-    for (int j = 0; j < 16; ++j)
-        EXPECT_EQ(testing::hexOf(x87::fromLong(p.medium[j])), testing::hexOf(mediumPowersOfTen[j]))
-            << j;
-    for (int j = 0; j < 10; ++j)
-        EXPECT_EQ(testing::hexOf(x87::fromLong(p.large[j])), testing::hexOf(largePowersOfTen[j]))
-            << j;
-}
-
 TEST(ParseRealDifferential, MatchesTheStepsOnTheX87) {
     x87::setControlWord();
-    TokenGenerator gen{std::mt19937_64{0x6E756D62657273ULL}};
+    TokenGenerator gen{testing::SplitMix{0x6E756D62657273ULL}};
     const std::uint64_t cases = caseCount();
     std::uint64_t mismatches = 0, converted = 0, faulted = 0, infinite = 0, subnormal = 0, zero = 0;
     for (std::uint64_t i = 0; i < cases; ++i) {

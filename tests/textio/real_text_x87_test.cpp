@@ -20,6 +20,7 @@
 
 #include "arith/wide.h"
 #include "support/differential.h"
+#include "support/split_mix.h"
 #include "support/workers.h"
 #include "support/x87.h"
 #include "support/x87_oracle.h"
@@ -31,150 +32,17 @@ namespace {
 
 #if GAUSS_HAVE_X87
 
-using Text = std::array<char, RealFieldWidth>;
-
 std::uint64_t caseCount() {
     return testing::casesFromEnvironment("GAUSS_REALTEXT_DIFF_CASES", 10'000'000ULL);
 }
 
-// The oracle's powers of ten, from the C library's correctly rounded strtold.
-const oracle::Powers& oraclePowers() {
-    return oracle::powers();
+std::string programText(Extended x) {
+    char text[RealFieldWidth];
+    formatReal(x, text);
+    return std::string(text, RealFieldWidth);
 }
 
-bool sameBits(long double a, Extended b) {
-    return identical(x87::fromLong(a), b);
-}
-
-// The oracle's scaling: the same three table steps, on the hardware, with
-// plain operators rather than flag tests per step (no step of the text form
-// can fault, and the flag calls are slow under some emulators).
-long double oracleScale(long double v, int scale) {
-    const oracle::Powers& p = oraclePowers();
-    if (scale == 0) return v;
-    const bool up = scale > 0;
-    const unsigned m = static_cast<unsigned>(up ? scale : -scale);
-    const unsigned small = m % 32, medium = (m / 32) % 16, large = m / 512;
-    v = up ? v * p.small[small] : v / p.small[small];
-    if (medium != 0) v = up ? v * p.medium[medium] : v / p.medium[medium];
-    if (large != 0) v = up ? v * p.large[large] : v / p.large[large];
-    return v;
-}
-
-// What a case showed on the way, to check that the generators reach the
-// cases they aim at.
-struct Trace {
-    bool finite = false;
-    bool scaledAboveTen = false; // D[0] was 1 before the rounding
-    int tail = -1;               // D[16..18] before the rounding
-};
-
-// floor(n / d) for d > 0, by plain integer division and a correction.
-int floorDivide(int n, int d) {
-    int q = n / d;
-    return (n % d != 0 && n < 0) ? q - 1 : q;
-}
-
-Text oracleText(long double value, Trace& trace) {
-    Text out{};
-    std::memset(out.data(), ' ', out.size());
-    if (std::isinf(value)) {
-        std::memcpy(out.data() + 19, std::signbit(value) ? "-Inf" : "+Inf", 4);
-        return out;
-    }
-    if (std::isnan(value)) {
-        std::memcpy(out.data() + 20, "Nan", 3);
-        return out;
-    }
-    trace.finite = true;
-    long double a = std::fabs(value);
-    int K = 0;
-    if (a != 0) {
-        for (;;) {
-            int e = std::ilogb(a);
-            int k = floorDivide(e * 19728, 65536);
-            if (k == 0) break;
-            K += k;
-            a = oracleScale(a, -k);
-        }
-    }
-    const long double scaled = a * oraclePowers().small[17];
-    long long N = std::llrint(scaled);
-
-    // The 19-digit string D.
-    int D[19];
-    D[0] = 0;
-    if (N >= 1'000'000'000'000'000'000LL) {
-        D[0] = 1;
-        N -= 1'000'000'000'000'000'000LL;
-    }
-    for (int i = 18; i >= 1; --i) {
-        D[i] = static_cast<int>(N % 10);
-        N /= 10;
-    }
-    trace.scaledAboveTen = D[0] == 1;
-    trace.tail = D[16] * 100 + D[17] * 10 + D[18];
-
-    // Half up at D[16], carrying to the left.
-    if (D[16] >= 5) {
-        int i = 15;
-        while (D[i] == 9) {
-            D[i] = 0;
-            --i;
-        }
-        D[i] += 1;
-    }
-    int first = 1, exponent = K;
-    if (D[0] == 1) {
-        first = 0;
-        exponent = K + 1;
-    }
-    if (D[0] > 1) {
-        std::memset(out.data(), '?', out.size()); // cannot match any text of the program
-        return out;
-    }
-    const int magnitude = std::abs(exponent);
-    if (magnitude > 9999) {
-        std::memset(out.data(), '?', out.size());
-        return out;
-    }
-    char* t = out.data();
-    t[0] = std::signbit(value) ? '-' : ' ';
-    t[1] = static_cast<char>('0' + D[first]);
-    t[2] = '.';
-    for (int i = 1; i < 15; ++i)
-        t[2 + i] = static_cast<char>('0' + D[first + i]);
-    t[17] = 'E';
-    t[18] = exponent < 0 ? '-' : '+';
-    t[19] = static_cast<char>('0' + magnitude / 1000);
-    t[20] = static_cast<char>('0' + magnitude / 100 % 10);
-    t[21] = static_cast<char>('0' + magnitude / 10 % 10);
-    t[22] = static_cast<char>('0' + magnitude % 10);
-    return out;
-}
-
-Text programText(Extended x) {
-    Text out{};
-    formatReal(x, out.data());
-    return out;
-}
-
-std::uint64_t mix(std::uint64_t z) {
-    z += 0x9E3779B97F4A7C15ULL;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
-
-struct Random {
-    std::uint64_t s;
-    std::uint64_t next() { return s = mix(s); }
-    std::uint64_t below(std::uint64_t n) { return next() % n; }
-    std::int64_t between(std::int64_t lo, std::int64_t hi) {
-        return lo + static_cast<std::int64_t>(below(static_cast<std::uint64_t>(hi - lo + 1)));
-    }
-    double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }
-};
+using testing::SplitMix;
 
 // The finite double `steps` units in the last place away from |x|, sign kept.
 double neighbour(double x, std::int64_t steps) {
@@ -185,7 +53,7 @@ double neighbour(double x, std::int64_t steps) {
     return bitsDouble(sign | static_cast<std::uint64_t>(m));
 }
 
-double withRandomSign(Random& r, double x) {
+double withRandomSign(SplitMix& r, double x) {
     return r.below(2) ? -x : x;
 }
 
@@ -194,11 +62,11 @@ double withRandomSign(Random& r, double x) {
 // so the cases take neighbours around it. No C library conversion runs per
 // case: some serialize their threads on a lock.
 double scaledDecimal(std::uint64_t digits, int q) {
-    return static_cast<double>(oracleScale(static_cast<long double>(digits), q));
+    return static_cast<double>(oracle::scale(static_cast<long double>(digits), q));
 }
 
 // `count` random digits, the first not zero.
-std::uint64_t randomDigits(Random& r, int count) {
+std::uint64_t randomDigits(SplitMix& r, int count) {
     std::uint64_t d = 1 + r.below(9);
     for (int i = 1; i < count; ++i)
         d = d * 10 + r.below(10);
@@ -215,9 +83,9 @@ const std::vector<AboveTenBand>& aboveTenBands() {
     static const std::vector<AboveTenBand> bands = [] {
         std::vector<AboveTenBand> v;
         for (int E = -1074; E <= 1023; ++E) {
-            int k = floorDivide(E * 19728, 65536);
-            long double lo = std::max(std::ldexp(1.0L, E), oracleScale(10.0L, k));
-            long double hi = std::min(std::ldexp(1.0L, E + 1), oracleScale(16.0L, k));
+            const long long k = oracle::floorDivide(E * 19728LL, 65536);
+            long double lo = std::max(std::ldexp(1.0L, E), oracle::scale(10.0L, k));
+            long double hi = std::min(std::ldexp(1.0L, E + 1), oracle::scale(16.0L, k));
             if (lo < hi) v.push_back({E, lo, hi});
         }
         return v;
@@ -228,7 +96,7 @@ const std::vector<AboveTenBand>& aboveTenBands() {
 // The double of case number i. The kinds cycle with i, so any prefix of the
 // cases holds all of them.
 double caseValue(std::uint64_t i) {
-    Random r{mix(i ^ 0x7265616C74657874ULL)};
+    SplitMix r{i ^ 0x7265616C74657874ULL};
     switch (i % 20) {
     case 0:
     case 1:
@@ -304,9 +172,9 @@ struct Tally {
 
 template <class Label>
 void compare(const Extended& x, long double oracleValue, Label label, Tally& t) {
-    Trace trace;
-    const Text expected = oracleText(oracleValue, trace);
-    const Text got = programText(x);
+    oracle::TextTrace trace;
+    const std::string expected = oracle::formatReal(oracleValue, &trace);
+    const std::string got = programText(x);
     ++t.cases;
     t.aboveTen += trace.scaledAboveTen;
     t.tail499 += trace.tail == 499;
@@ -315,9 +183,7 @@ void compare(const Extended& x, long double oracleValue, Label label, Tally& t) 
         ++t.mismatches;
         if (t.firstMismatches.size() < 20)
             t.firstMismatches.push_back(label() + " " + testing::hexOf(x) + ": oracle \"" +
-                                        std::string(expected.data(), expected.size()) +
-                                        "\" program \"" + std::string(got.data(), got.size()) +
-                                        "\"");
+                                        expected + "\" program \"" + got + "\"");
     }
 }
 
@@ -327,18 +193,8 @@ void expectNoMismatches(const Tally& t) {
         ADD_FAILURE() << m;
 }
 
-TEST(RealTextX87, OraclePowersAreTheProgramsTables) {
-    const oracle::Powers& p = oraclePowers();
-    for (int i = 0; i < SmallPowerCount; ++i)
-        EXPECT_TRUE(sameBits(p.small[i], smallPowersOfTen[i])) << "10^" << i;
-    for (int j = 0; j < MediumPowerCount; ++j)
-        EXPECT_TRUE(sameBits(p.medium[j], mediumPowersOfTen[j])) << "10^" << 32 * j;
-    for (int j = 0; j < LargePowerCount; ++j)
-        EXPECT_TRUE(sameBits(p.large[j], largePowersOfTen[j])) << "10^" << 512 * j;
-}
-
 TEST(RealTextX87, GeneratedDoublesMatchTheHardwareSteps) {
-    ASSERT_TRUE(sameBits(oraclePowers().small[17], smallPowersOfTen[17]));
+    ASSERT_TRUE(identical(x87::fromLong(oracle::powers().small[17]), smallPowersOfTen[17]));
     const std::uint64_t total = caseCount();
     const unsigned threads = testing::workerCount(16);
     std::vector<Tally> tallies(threads);
@@ -380,7 +236,7 @@ TEST(RealTextX87, GeneratedDoublesMatchTheHardwareSteps) {
 TEST(RealTextX87, EveryExtendedExponentMatchesTheHardwareSteps) {
     x87::setControlWord();
     Tally tally;
-    Random r{12345};
+    SplitMix r{12345};
     for (int exp = 0; exp < ExtendedMaxExponent; ++exp) {
         const std::uint64_t lead = exp == 0 ? 0 : 1ULL << 63;
         const std::uint64_t sigs[] = {lead | (exp == 0 ? 1 : 0), lead | ~(1ULL << 63),

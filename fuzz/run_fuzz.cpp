@@ -61,7 +61,7 @@ void checkEnding(const Outcome& o) {
     const std::string& m = parts.message;
     const bool known =
         (c == "EInOutError" &&
-         (m == "Invalid numeric input." || m == "I/O error 28." || m == "File access denied.")) ||
+         (m == "Invalid numeric input." || m == "I/O error 28." || m == "I/O error 5.")) ||
         (c == "EOverflow" && m == "Floating point overflow.") ||
         (c == "EInvalidOp" && m == "Invalid floating point operation.") ||
         (c == "EZeroDivide" && m == "Floating point division by zero.") ||
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pipe.output.rfind("Entre com a ordem da matriz A: \r\n", 0) != 0)
         finding("the order prompt is not the first line", pipe);
     if (pipe.error.find("I/O error 28") != std::string::npos ||
-        pipe.error.find("File access denied") != std::string::npos)
+        pipe.error.find("I/O error 5.") != std::string::npos)
         finding("a failure that was not injected", pipe);
 
     const Outcome terminal =
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const testing::ReportParts got = testing::parseReport(refused.error);
         const bool tokenFault =
             got.message == "Invalid numeric input." || got.faultClass == "EOverflow";
-        if (refused.status != 1 || (got.message != "File access denied." && !tokenFault))
+        if (refused.status != 1 || (got.message != "I/O error 5." && !tokenFault))
             finding("a refused fetch not reported", refused);
     }
     return 0;

@@ -34,10 +34,8 @@ struct Composer {
 // hand, as the check after a statement would, but without raising: the
 // report is already under way and must not start again.
 GAUSS_NOINLINE void takeOutputFailure(Fault& inHand) {
-    const std::int32_t code = pendingIoError;
-    if (code == 0) return;
-    pendingIoError = 0;
-    inHand = ioFault(code, GAUSS_CALLER_ADDRESS());
+    if (pendingIoError == 0) return;
+    inHand = ioFault(takePendingIoError(), GAUSS_CALLER_ADDRESS());
 }
 
 } // namespace
@@ -72,13 +70,16 @@ void fatalReport(const Fault& fault) {
     writeOutBuffer(consoleWriter);
     takeOutputFailure(inHand);
 
+    // The report always names a module: when neither the system nor the name
+    // the program was started under gives one, it is the program's own name.
     char programName[ProgramNameLimit + 1];
-    platform::programFileName(programName, sizeof programName);
+    const char* module = programName;
+    if (platform::programFileName(programName, sizeof programName) == 0) module = "gauss";
     const unsigned offset =
         static_cast<unsigned>((inHand.position - platform::imageBase()) & 0xFFFFFFFFu);
 
     char report[ReportCapacity];
-    const int length = composeReport(inHand, programName, offset, report, ReportCapacity);
+    const int length = composeReport(inHand, module, offset, report, ReportCapacity);
 
     // The report as 16-bit text for the console's code page; bytes of the
     // file name beyond ASCII are left to that conversion.

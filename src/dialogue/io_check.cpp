@@ -1,22 +1,37 @@
 #include "dialogue/io_check.h"
 
 #include "arith/fault.h"
+#include "platform/platform.h"
 #include "textio/io_error.h"
 
 namespace gauss {
 
 namespace {
 
+// Whose code a text was written for.
+enum class Owner { Program, WindowsSystem };
+
 struct CodeMessage {
+    Owner owner;
     std::int32_t code;
     const char* message;
 };
 
 constexpr CodeMessage codeMessages[] = {
-    {2, "File not found"},      {3, "Invalid file name - %s"}, // written as it stands, %s included
-    {4, "Too many open files"}, {5, "File access denied"},      {100, "Read beyond end of file"},
-    {101, "Disk full"},         {106, "Invalid numeric input"},
+    {Owner::WindowsSystem, 2, "File not found"},
+    {Owner::WindowsSystem, 3, "Invalid file name - %s"}, // written as it stands, %s included
+    {Owner::WindowsSystem, 4, "Too many open files"},
+    {Owner::WindowsSystem, 5, "File access denied"},
+    {Owner::Program, 100, "Read beyond end of file"},
+    {Owner::Program, 101, "Disk full"},
+    {Owner::Program, 106, "Invalid numeric input"},
 };
+
+bool writtenFor(Owner owner, IoCodeOrigin origin) {
+    if (origin == IoCodeOrigin::Program) return owner == Owner::Program;
+    return owner == Owner::WindowsSystem &&
+           platform::errorNumbering() == platform::ErrorNumbering::Windows;
+}
 
 void copyText(const char* text, char* out, int capacity, int& at) {
     for (; *text != '\0' && at < capacity - 1; ++text)
@@ -25,11 +40,11 @@ void copyText(const char* text, char* out, int capacity, int& at) {
 
 } // namespace
 
-void ioErrorMessage(std::int32_t code, char* out, int capacity) {
+void ioErrorMessage(IoCode code, char* out, int capacity) {
     if (capacity <= 0) return;
     int at = 0;
     for (const CodeMessage& entry : codeMessages) {
-        if (entry.code == code) {
+        if (entry.code == code.code && writtenFor(entry.owner, code.origin)) {
             copyText(entry.message, out, capacity, at);
             out[at] = '\0';
             return;
@@ -37,7 +52,7 @@ void ioErrorMessage(std::int32_t code, char* out, int capacity) {
     }
     copyText("I/O error ", out, capacity, at);
     char digits[DecimalTextCapacity];
-    decimalText(code, digits);
+    decimalText(code.code, digits);
     copyText(digits, out, capacity, at);
     out[at] = '\0';
 }
@@ -60,11 +75,11 @@ int decimalText(std::int32_t value, char* out) {
     return length;
 }
 
-Fault ioFault(std::int32_t code, std::uintptr_t position) {
+Fault ioFault(IoCode code, std::uintptr_t position) {
     Fault fault{};
     fault.faultClass = &EInOutError;
     fault.position = position;
-    fault.ioCode = code;
+    fault.ioCode = code.code;
     ioErrorMessage(code, fault.message, FaultMessageCapacity);
     return fault;
 }
@@ -72,11 +87,9 @@ Fault ioFault(std::int32_t code, std::uintptr_t position) {
 // Kept out of line so that its return address is the place of the check in
 // the caller, just after the statement that failed.
 GAUSS_NOINLINE void ioCheck() {
-    const std::int32_t code = pendingIoError;
-    if (code == 0) [[likely]]
+    if (pendingIoError == 0) [[likely]]
         return;
-    pendingIoError = 0;
-    raiseFault(ioFault(code, GAUSS_CALLER_ADDRESS()));
+    raiseFault(ioFault(takePendingIoError(), GAUSS_CALLER_ADDRESS()));
 }
 
 } // namespace gauss

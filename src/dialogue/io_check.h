@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "arith/fault.h"
+#include "textio/io_error.h"
 
 namespace gauss {
 
@@ -11,11 +12,14 @@ namespace gauss {
 // EInOutError with the message for the code, positioned at the caller.
 void ioCheck();
 
-// The message of EInOutError for an I/O code, NUL-terminated into out.
-void ioErrorMessage(std::int32_t code, char* out, int capacity);
+// The message of EInOutError for an I/O code, NUL-terminated into out. A
+// text of the table is given only to the codes it was written for: the
+// program's own, and the system's where the platform numbers its codes as
+// Windows does; any other code is "I/O error N".
+void ioErrorMessage(IoCode code, char* out, int capacity);
 
 // The EInOutError fault for an I/O code, placed at position.
-Fault ioFault(std::int32_t code, std::uintptr_t position);
+Fault ioFault(IoCode code, std::uintptr_t position);
 
 // The decimal form of value, a minus sign first when negative, NUL-terminated
 // into out, which holds at least DecimalTextCapacity bytes. Returns its length.

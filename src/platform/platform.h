@@ -15,9 +15,12 @@ enum class StdStream { Input, Output, Error };
 using Handle = std::intptr_t;
 inline constexpr Handle InvalidHandle = -1;
 
-// Puts in force what the program needs before its first statement (a write
-// to a closed pipe must fail with an error code, not end the process).
-void startUp();
+// Puts in force what the program needs before its first statement: a write
+// to a closed pipe or beyond the file-size limit must fail with an error
+// code, not end the process. startedAs is the name the program was started
+// under (argv[0]; null or empty when the starter gave none), which
+// programFileName falls back to.
+void startUp(const char* startedAs);
 
 // The handle of a standard stream, or InvalidHandle when there is none.
 Handle standardHandle(StdStream stream);
@@ -29,6 +32,13 @@ HandleKind handleKind(Handle handle);
 // output stream then does not use (Windows closes it; POSIX has nothing to
 // give back, the descriptor belonging to the process).
 void releaseHandle(Handle handle);
+
+// Whose numbering the error codes of this layer follow. Messages written for
+// one system's numbers must not be put to another's: the same number means
+// a different fault on Windows and under POSIX (and WASI's errno values are
+// not Linux's).
+enum class ErrorNumbering { Windows, Errno };
+ErrorNumbering errorNumbering();
 
 struct ReadResult {
     std::int32_t count; // bytes delivered; 0 at end of input
@@ -50,7 +60,9 @@ std::int32_t convertText(CodePage page, const char16_t* text, std::int32_t lengt
                          std::uint8_t* out, std::int32_t capacity);
 
 // The running program's file name without its directory, NUL-terminated and
-// cut to capacity - 1 characters. Returns its length.
+// cut to capacity - 1 characters. Returns its length. When the system cannot
+// give the program's path, the last part of the name it was started under
+// stands in; 0 when that is empty too.
 std::size_t programFileName(char* out, std::size_t capacity);
 
 // The address at which the program's loaded image starts, so that a code

@@ -18,13 +18,26 @@ extern "C" const char __ehdr_start;
 
 namespace gauss::platform {
 
-void startUp() {
-    // A write to a pipe whose reader has gone must come back as EPIPE, so that
-    // the run ends with its report instead of being killed by SIGPIPE.
+namespace {
+// The name the program was started under, for programFileName's fallback.
+const char* startName = nullptr;
+} // namespace
+
+void startUp(const char* startedAs) {
+    startName = startedAs;
+    // A write to a pipe whose reader has gone must come back as EPIPE, and a
+    // write beyond the file-size limit as EFBIG, so that the run ends with
+    // its report instead of being killed by SIGPIPE or SIGXFSZ (which would
+    // also lose the output still held).
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+ErrorNumbering errorNumbering() {
+    return ErrorNumbering::Errno;
 }
 
 Handle standardHandle(StdStream stream) {
@@ -79,15 +92,21 @@ std::int32_t convertText(CodePage, const char16_t* text, std::int32_t length, st
 
 std::size_t programFileName(char* out, std::size_t capacity) {
     if (capacity == 0) return 0;
-    char path[4096];
-    ssize_t n = -1;
+    // The path the system gives for the running image. Without /proc, or for
+    // a path longer than the system's lookup takes, there is none; a result
+    // that fills the whole buffer may be cut, and a cut path ends in a wrong
+    // name. Either way the name the program was started under stands in.
+    char path[4097];
+    const char* full = startName != nullptr ? startName : "";
 #if defined(__linux__)
-    n = readlink("/proc/self/exe", path, sizeof path - 1);
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof path - 1) {
+        path[n] = '\0';
+        full = path;
+    }
 #endif
-    if (n < 0) n = 0;
-    path[n] = '\0';
-    const char* name = std::strrchr(path, '/');
-    name = name != nullptr ? name + 1 : path;
+    const char* name = std::strrchr(full, '/');
+    name = name != nullptr ? name + 1 : full;
     std::size_t len = 0;
     for (; name[len] != '\0' && len + 1 < capacity; ++len)
         out[len] = name[len];

@@ -48,10 +48,16 @@ std::int32_t toCodePage(UINT codePage, const wchar_t* wide, std::int32_t length,
 
 } // namespace
 
-void startUp() {
+void startUp(const char*) {
     // Nothing to put in force: a write to a pipe whose reader has gone simply
     // fails with ERROR_NO_DATA, and the handles are used raw, without any
-    // text-mode translation by the runtime.
+    // text-mode translation by the runtime. The name the program was started
+    // under is not needed: GetModuleFileNameW, given room for the longest
+    // path the system has, always names the running image.
+}
+
+ErrorNumbering errorNumbering() {
+    return ErrorNumbering::Windows;
 }
 
 Handle standardHandle(StdStream stream) {

@@ -22,7 +22,7 @@ bool nextByte(ConsoleReader& r, std::uint8_t& b) {
     if (!r.open) {
         const platform::Handle handle = platform::standardHandle(platform::StdStream::Input);
         if (handle == platform::InvalidHandle) {
-            pendingIoError = IoInputNotOpen;
+            setPendingIoError(IoInputNotOpen, IoCodeOrigin::Program);
             return false;
         }
         r.handle = handle;
@@ -42,7 +42,7 @@ bool nextByte(ConsoleReader& r, std::uint8_t& b) {
         if (got.error != 0) {
             // This request ends here; the next one fetches again.
             r.count = 0;
-            pendingIoError = got.error;
+            setPendingIoError(got.error, IoCodeOrigin::System);
             return false;
         }
         if (got.count <= 0) {
@@ -97,7 +97,8 @@ std::int32_t readInteger(ConsoleReader& r) {
     std::uint8_t token[IntegerTokenLimit];
     const std::int32_t length = collectToken(r, token, IntegerTokenLimit);
     std::int32_t value = 0;
-    if (!parseInteger(token, length, value)) pendingIoError = IoInvalidNumericInput;
+    if (!parseInteger(token, length, value))
+        setPendingIoError(IoInvalidNumericInput, IoCodeOrigin::Program);
     return value;
 }
 
@@ -108,7 +109,8 @@ Extended readReal(ConsoleReader& r) {
     Extended value = ExtendedZero;
     // The faulting form: an exponent that leaves the extended range ends the
     // run here, inside the read.
-    if (!parseReal(token, length, value)) pendingIoError = IoInvalidNumericInput;
+    if (!parseReal(token, length, value))
+        setPendingIoError(IoInvalidNumericInput, IoCodeOrigin::Program);
     return value;
 }
 

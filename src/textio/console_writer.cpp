@@ -17,13 +17,13 @@ bool ensureOpen(ConsoleWriter& w) {
     w.crlfLineEnds = true;
     const platform::Handle handle = platform::standardHandle(platform::StdStream::Output);
     if (handle == platform::InvalidHandle) {
-        pendingIoError = IoOutputNotOpen;
+        setPendingIoError(IoOutputNotOpen, IoCodeOrigin::Program);
         return false;
     }
     const platform::HandleKind kind = platform::handleKind(handle);
     if (kind == platform::HandleKind::Unknown) {
         platform::releaseHandle(handle);
-        pendingIoError = IoOutputNotOpen;
+        setPendingIoError(IoOutputNotOpen, IoCodeOrigin::Program);
         return false;
     }
     w.handle = handle;
@@ -39,7 +39,7 @@ bool handOver(ConsoleWriter& w) {
     const std::int32_t error = platform::writeBytes(w.handle, w.buffer, w.fill);
     w.fill = 0;
     if (error != 0) {
-        pendingIoError = error;
+        setPendingIoError(error, IoCodeOrigin::System);
         return false;
     }
     return true;

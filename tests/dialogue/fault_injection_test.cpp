@@ -59,8 +59,8 @@ TEST(FaultInjection, EveryWriteOfARunRefused) {
         std::string message;
     } refusals[] = {
         {"refused whole", 0, 28, "EInOutError: I/O error 28."},
-        {"refused after 5 bytes", 5, 5, "EInOutError: File access denied."},
-        {"refused after all but one byte", 127, 101, "EInOutError: Disk full."},
+        {"refused after 5 bytes", 5, 5, "EInOutError: I/O error 5."},
+        {"refused after all but one byte", 127, 101, "EInOutError: I/O error 101."},
     };
     static Refusal current;
     for (const Input& in : Inputs)
@@ -140,7 +140,7 @@ TEST(FaultInjection, EveryFetchOfARunRefused) {
                         },
                         k);
                     EXPECT_EQ(r.status, 1);
-                    EXPECT_EQ(messageOf(r.error), "EInOutError: File access denied.");
+                    EXPECT_EQ(messageOf(r.error), "EInOutError: I/O error 5.");
                     // Everything written is the run's own text up to the
                     // failed statement: the prompts before it, held or not.
                     ASSERT_LE(r.output.size(), whole.output.size());

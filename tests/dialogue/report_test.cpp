@@ -18,54 +18,99 @@ namespace {
 
 using platform::StdStream;
 
-std::string messageFor(std::int32_t code, int capacity = 96) {
+std::string messageFor(std::int32_t code, IoCodeOrigin origin = IoCodeOrigin::Program,
+                       int capacity = 96) {
     char out[96];
-    ioErrorMessage(code, out, capacity);
+    ioErrorMessage(IoCode{code, origin}, out, capacity);
     return out;
 }
 
-TEST(IoErrorMessage, ByCode) {
+// Each text of the table belongs to the codes it was written for: the
+// program's own codes on every system, the codes 2 to 5 to the Windows
+// numbering only. A number of another origin or numbering is shown as a
+// number (errno 5 is EIO, errno 100 ENETDOWN: neither is what the table's
+// texts say).
+TEST(IoErrorMessage, ByCodeOriginAndTheSystemsNumbering) {
+    constexpr auto Program = IoCodeOrigin::Program;
+    constexpr auto System = IoCodeOrigin::System;
+    constexpr auto Windows = platform::ErrorNumbering::Windows;
+    constexpr auto Errno = platform::ErrorNumbering::Errno;
     struct Case {
         std::int32_t code;
+        IoCodeOrigin origin;
+        platform::ErrorNumbering numbering;
         const char* message;
     } cases[] = {
-        {2, "File not found"},
-        {3, "Invalid file name - %s"},
-        {4, "Too many open files"},
-        {5, "File access denied"},
-        {100, "Read beyond end of file"},
-        {101, "Disk full"},
-        {106, "Invalid numeric input"},
-        {104, "I/O error 104"},
-        {105, "I/O error 105"},
-        {28, "I/O error 28"},
-        {32, "I/O error 32"},
-        {1, "I/O error 1"},
-        {-1, "I/O error -1"},
-        {INT32_MAX, "I/O error 2147483647"},
-        {INT32_MIN, "I/O error -2147483648"},
+        // The program's own codes, whatever the system's numbering.
+        {100, Program, Errno, "Read beyond end of file"},
+        {101, Program, Windows, "Disk full"},
+        {106, Program, Errno, "Invalid numeric input"},
+        {106, Program, Windows, "Invalid numeric input"},
+        {104, Program, Errno, "I/O error 104"},
+        {105, Program, Windows, "I/O error 105"},
+        {5, Program, Windows, "I/O error 5"},
+        // The system's codes under Windows's numbering.
+        {2, System, Windows, "File not found"},
+        {3, System, Windows, "Invalid file name - %s"},
+        {4, System, Windows, "Too many open files"},
+        {5, System, Windows, "File access denied"},
+        {100, System, Windows, "I/O error 100"},
+        {106, System, Windows, "I/O error 106"},
+        {232, System, Windows, "I/O error 232"},
+        // The system's codes under errno: always the number.
+        {2, System, Errno, "I/O error 2"},
+        {5, System, Errno, "I/O error 5"},
+        {100, System, Errno, "I/O error 100"},
+        {101, System, Errno, "I/O error 101"},
+        {106, System, Errno, "I/O error 106"},
+        {28, System, Errno, "I/O error 28"},
+        {1, System, Errno, "I/O error 1"},
+        {-1, System, Errno, "I/O error -1"},
+        {INT32_MAX, System, Errno, "I/O error 2147483647"},
+        {INT32_MIN, Program, Windows, "I/O error -2147483648"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(messageFor(c.code), c.message) << c.code;
-    EXPECT_EQ(messageFor(105, 8), "I/O err") << "cut to the room given, still terminated";
+    for (const Case& c : cases) {
+        fake::reset();
+        fake::console().numbering = c.numbering;
+        EXPECT_EQ(messageFor(c.code, c.origin), c.message)
+            << c.code << (c.origin == System ? " from the system" : " of the program")
+            << (c.numbering == Windows ? ", Windows numbering" : ", errno");
+    }
+    fake::reset();
+    EXPECT_EQ(messageFor(105, Program, 8), "I/O err") << "cut to the room given, still terminated";
 }
 
 TEST(IoCheck, ReturnsWhenNothingIsPendingElseRaisesAndClears) {
-    pendingIoError = 0;
+    fake::reset();
+    fake::console().numbering = platform::ErrorNumbering::Windows;
+    setPendingIoError(0, IoCodeOrigin::Program);
     EXPECT_FALSE(testing::captureFault([] { ioCheck(); }).has_value());
-    for (std::int32_t code : {106, 3, 28}) {
-        pendingIoError = code;
+    struct Case {
+        std::int32_t code;
+        IoCodeOrigin origin;
+        const char* message;
+    } cases[] = {
+        {106, IoCodeOrigin::Program, "Invalid numeric input"},
+        {3, IoCodeOrigin::System, "Invalid file name - %s"},
+        {3, IoCodeOrigin::Program, "I/O error 3"},
+        {28, IoCodeOrigin::System, "I/O error 28"},
+    };
+    for (const Case& c : cases) {
+        setPendingIoError(c.code, c.origin);
         const auto raised = testing::captureFault([] { ioCheck(); });
         if (!raised) {
-            ADD_FAILURE() << "ioCheck returned with code " << code;
+            ADD_FAILURE() << "ioCheck returned with code " << c.code;
         } else {
             EXPECT_EQ(raised->faultClass, &EInOutError);
-            EXPECT_EQ(raised->ioCode, code);
-            EXPECT_EQ(std::string(raised->message), messageFor(code));
+            EXPECT_EQ(raised->ioCode, c.code) << "the report keeps the code itself";
+            EXPECT_EQ(std::string(raised->message), c.message);
             EXPECT_EQ(raised->position != 0, CodePositionsKnown);
         }
         EXPECT_EQ(pendingIoError, 0);
+        EXPECT_EQ(pendingIoErrorOrigin, IoCodeOrigin::Program)
+            << "a later own code is not taken for the system's";
     }
+    fake::reset();
 }
 
 Fault makeFault(const FaultClass& c, const char* message, std::uintptr_t position = 0) {
@@ -155,6 +200,13 @@ TEST_F(FatalReportTest, NoStandardErrorLosesTheReportButNotTheStatus) {
     sys().errorMissing = true;
     EXPECT_EQ(reportAndExit(makeFault(EInvalidOp, InvalidOpMessage)), 1);
     EXPECT_TRUE(sys().calls.empty());
+}
+
+TEST_F(FatalReportTest, ModuleIsTheProgramsOwnNameWhenThePlatformGivesNone) {
+    sys().programName = "";
+    reportAndExit(makeFault(EOverflow, OverflowMessage, sys().imageBase + 0x10));
+    EXPECT_EQ(sys().error, "Exception EOverflow in module gauss at 00000010.\r\n"
+                           "Floating point overflow.\r\n\r\n");
 }
 
 TEST_F(FatalReportTest, NameBeyondAsciiGoesThroughTheConsoleConversion) {

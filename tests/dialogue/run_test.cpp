@@ -124,7 +124,7 @@ TEST_F(RunTest, ConsoleFailuresEndTheRunWithTheirCode) {
              c.refuseReadCode = 5;
              c.fetchLimit = 2;
          },
-         "File access denied"},
+         "I/O error 5"},
         {"every write refused on a pipe",
          [](fake::Console& c) {
              c.refuseWrite = 1;

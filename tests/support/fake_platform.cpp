@@ -34,7 +34,11 @@ namespace gauss::platform {
 
 using fake::state;
 
-void startUp() {}
+void startUp(const char*) {}
+
+ErrorNumbering errorNumbering() {
+    return state.numbering;
+}
 
 Handle standardHandle(StdStream stream) {
     switch (stream) {

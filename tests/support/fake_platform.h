@@ -44,7 +44,8 @@ struct Console {
     bool errorMissing = false;
 
     // Process facts.
-    std::string programName = "gauss";
+    std::string programName = "gauss"; // what programFileName gives; may be empty
+    platform::ErrorNumbering numbering = platform::ErrorNumbering::Errno; // of every code
     std::uintptr_t imageBase = 0x400000;
 
     // What happened.

@@ -17,12 +17,12 @@ void resetRunState() {
     linearSystem = LinearSystem{};
     consoleWriter = ConsoleWriter{};
     consoleReader = ConsoleReader{};
-    pendingIoError = 0;
+    setPendingIoError(0, IoCodeOrigin::Program);
 }
 
 int runProgramInProcess() {
     resetRunState();
-    platform::startUp();
+    platform::startUp("gauss");
     setFaultHandler(fatalReport);
     // exitProcess cuts the run short, after the report or at the normal end.
     const bool exited = runCutShort([] { platform::exitProcess(runDialogue()); });

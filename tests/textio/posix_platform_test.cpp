@@ -1,7 +1,7 @@
 // The POSIX platform layer on real descriptors: writes that the system
 // interrupts or takes only in part are carried on to the end, reads that a
-// signal interrupts are retried, and a pipe without reader is an error code,
-// not the end of the process.
+// signal interrupts are retried, and a pipe without reader or the file-size
+// limit is an error code, not the end of the process.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,24 +94,49 @@ TEST(PosixPlatform, InterruptedReadIsRetried) {
     close(fds[0]);
 }
 
-TEST(PosixPlatform, PipeWithoutReaderIsAnErrorCodeAfterStartUp) {
-    // Run where SIGPIPE would end the process: a child, with the default
-    // disposition, that only has startUp to protect it.
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        signal(SIGPIPE, SIG_DFL);
-        platform::startUp();
-        int fds[2];
-        if (pipe(fds) != 0) _exit(2);
-        close(fds[0]);
-        const std::uint8_t bytes[4] = {'a', 'b', 'c', 'd'};
-        _exit(platform::writeBytes(fds[1], bytes, 4) == EPIPE ? 0 : 3);
+// A write to a pipe without reader, and one beyond the file-size limit, is
+// an error code after startUp. Each runs where the signal would end the
+// process: a child, with the default disposition, that only has startUp to
+// protect it. Beyond the limit, the bytes that fit are kept.
+TEST(PosixPlatform, WritesThatWouldRaiseASignalAreErrorCodesAfterStartUp) {
+    char path[] = "/tmp/gauss-fsize-XXXXXX";
+    const int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    unlink(path);
+    struct Case {
+        const char* name;
+        int signal;
+        int expected;
+    } cases[] = {{"pipe without reader", SIGPIPE, EPIPE}, {"file-size limit", SIGXFSZ, EFBIG}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            signal(c.signal, SIG_DFL);
+            platform::startUp(nullptr);
+            const std::uint8_t bytes[4] = {'a', 'b', 'c', 'd'};
+            int fd = file;
+            if (c.signal == SIGPIPE) {
+                int fds[2];
+                if (pipe(fds) != 0) _exit(2);
+                close(fds[0]);
+                fd = fds[1];
+            } else {
+                const rlimit limit{3, 3};
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+            }
+            _exit(platform::writeBytes(fd, bytes, 4) == c.expected ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    char kept[8];
+    EXPECT_EQ(pread(file, kept, sizeof kept, 0), 3) << "the bytes within the limit are written";
+    EXPECT_EQ(std::string(kept, 3), "abc");
+    close(file);
 }
 
 TEST(PosixPlatform, StandardHandlesAndTheirKinds) {

@@ -1,0 +1,381 @@
+// Three ways a run could end without its report, tried on the built program:
+// a file-size limit that refuses standard output in the middle of the run,
+// a program path too long for the system to give back (the report must
+// still name a module), and a terminal that hangs up while the program
+// waits for input (the system's code is shown as its own number).
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "support/report_text.h"
+#include "support/run_program.h"
+
+extern char** environ;
+
+namespace gauss {
+namespace {
+
+// Far beyond what any run needs; only keeps a stuck run from hanging the suite.
+constexpr int WaitLimitMilliseconds = 30000;
+
+long long nowMilliseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+bool underEmulator() {
+    return testing::commandLine().size() > 1;
+}
+
+bool windowsProgram() {
+    const std::string p = testing::programUnderTest();
+    return p.size() > 4 && p.compare(p.size() - 4, 4, ".exe") == 0;
+}
+
+// Waits for the child; its exit status, or -1 for a signal (which is put in
+// signalOut) or when it had to be stopped.
+int waitForExit(pid_t pid, int* signalOut = nullptr) {
+    const long long deadline = nowMilliseconds() + WaitLimitMilliseconds;
+    int status = 0;
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && nowMilliseconds() < deadline)
+        poll(nullptr, 0, 5);
+    if (done != pid) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+    if (WIFSIGNALED(status) && signalOut != nullptr) *signalOut = WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A directory of its own for one test, removed with what is left in it.
+struct Scratch {
+    std::string path;
+    Scratch() {
+        char name[] = "/tmp/gauss-e2e-XXXXXX";
+        if (mkdtemp(name) == nullptr) std::abort();
+        path = name;
+    }
+    ~Scratch() {
+        // rm takes trees deeper than any single path can name.
+        const std::string command = "rm -rf '" + path + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    std::string file(const char* name) const { return path + "/" + name; }
+};
+
+std::string readAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+}
+
+std::string readWhole(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text = readAll(fd);
+    close(fd);
+    return text;
+}
+
+void writeWhole(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        ASSERT_GT(n, 0) << std::strerror(errno);
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+struct FileRun {
+    std::string out, err;
+    int status = -1;
+    int signal = 0;
+};
+
+// The words of a command as exec takes them; the strings must outlive it.
+std::vector<char*> argvOf(std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Runs a child with standard input from the given bytes, standard output in
+// a file and standard error on a pipe (which no file-size limit touches; a
+// report is far smaller than a pipe holds); start runs in the child and must exec (only
+// async-signal-safe calls there, so everything it uses is made beforehand).
+FileRun runWithFiles(const Scratch& dir, const std::string& input,
+                     const std::function<void()>& start) {
+    const std::string inPath = dir.file("in"), outPath = dir.file("out");
+    {
+        const int in = open(inPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        EXPECT_GE(in, 0);
+        writeWhole(in, input);
+        close(in);
+    }
+    const int in = open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int errPipe[2];
+    if (in < 0 || out < 0 || pipe2(errPipe, O_CLOEXEC) != 0) std::abort();
+
+    FileRun r;
+    const pid_t pid = fork();
+    if (pid < 0) std::abort();
+    if (pid == 0) {
+        // Each disposition as a fresh process would have it: the program
+        // must guard itself.
+        signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
+        if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(errPipe[1], 2) < 0) _exit(126);
+        start();
+        _exit(127);
+    }
+    close(in);
+    close(out);
+    close(errPipe[1]);
+    r.status = waitForExit(pid, &r.signal);
+    r.out = readWhole(outPath);
+    r.err = readAll(errPipe[0]);
+    close(errPipe[0]);
+    return r;
+}
+
+std::string messageOf(const std::string& err) {
+    const testing::ReportParts parts = testing::parseReport(err);
+    return parts.wellFormed ? parts.faultClass + ": " + parts.message : "not a report: " + err;
+}
+
+// --- The file-size limit ---------------------------------------------------
+
+// An order-3 run: its first 234 bytes are the prompts, known texts; the
+// listings follow.
+const std::string OrderThree = "3\n2\n1\n1\n4\n-6\n0\n-2\n7\n2\n5\n-2\n9\n0\n";
+std::string orderThreePrompts() {
+    std::string p = "Entre com a ordem da matriz A: \r\n";
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+            p += "Entre com A" + std::to_string(i) + std::to_string(j) + ": \r\n";
+    for (int i = 1; i <= 3; ++i)
+        p += "Entre com B" + std::to_string(i) + ": \r\n";
+    return p;
+}
+
+// Standard output in a file under a size limit: the write that would pass
+// the limit is refused (after the system has taken what still fits), the run
+// ends with the report of that refusal and status 1, and every byte before
+// it is in the file. Standard output on a file is handed on in blocks of 128
+// bytes, so the limits fall inside a block, on a block's end, and in the
+// listings; 0 refuses the first block.
+TEST(FileSizeLimit, RefusedWriteEndsInTheReportWithEveryByteBeforeIt) {
+    if (windowsProgram()) GTEST_SKIP() << "a Windows program knows no file-size limit";
+    Scratch dir;
+    std::vector<std::string> words = testing::commandLine();
+    const std::vector<char*> argv = argvOf(words);
+    const FileRun whole = runWithFiles(dir, OrderThree, [&] { execvp(argv[0], argv.data()); });
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::string prompts = orderThreePrompts();
+    ASSERT_EQ(prompts.size(), 234u);
+    ASSERT_EQ(whole.out.substr(0, prompts.size()), prompts);
+    ASSERT_GT(whole.out.size(), 600u);
+
+    for (const rlim_t limit : {rlim_t{0}, rlim_t{100}, rlim_t{128}, rlim_t{200}, rlim_t{500}}) {
+        SCOPED_TRACE("limit " + std::to_string(limit) + " bytes");
+        const FileRun r = runWithFiles(dir, OrderThree, [&] {
+            const rlimit l{limit, limit};
+            if (setrlimit(RLIMIT_FSIZE, &l) != 0) _exit(125);
+            execvp(argv[0], argv.data());
+        });
+        EXPECT_EQ(r.signal, 0) << "ended by a signal";
+        EXPECT_EQ(r.status, 1);
+        // EFBIG is 27 on Linux, whatever the processor.
+        EXPECT_EQ(messageOf(r.err), "EInOutError: I/O error 27.");
+        const std::string expected =
+            limit <= prompts.size() ? prompts.substr(0, limit) : whole.out.substr(0, limit);
+        EXPECT_EQ(r.out, expected);
+    }
+}
+
+// --- The module name -------------------------------------------------------
+
+// Directories nested deep enough that the program's full path is longer than
+// the 4096 bytes the system's own lookup of it takes. No single path reaches
+// them, so they are made and entered through descriptors (the scratch
+// directory's removal takes them away).
+struct DeepDirectory {
+    std::vector<int> levels; // descriptors, outermost first
+    explicit DeepDirectory(const std::string& base) {
+        const std::string name(250, 'd');
+        levels.push_back(open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        for (std::size_t depth = base.size(); depth <= 4200; depth += name.size() + 1) {
+            const int parent = levels.back();
+            if (parent < 0 || mkdirat(parent, name.c_str(), 0700) != 0) std::abort();
+            levels.push_back(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        }
+    }
+    int innermost() const { return levels.back(); }
+    ~DeepDirectory() {
+        for (int fd : levels)
+            close(fd);
+    }
+};
+
+void copyFile(const std::string& from, int toDir, const char* toName) {
+    const std::string bytes = readWhole(from);
+    ASSERT_FALSE(bytes.empty()) << from;
+    const int to = openat(toDir, toName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
+    ASSERT_GE(to, 0);
+    writeWhole(to, bytes);
+    close(to);
+}
+
+// The module named in the report of a run that ends at once (a token that is
+// not a number), the program started as file with the given argument list.
+std::string moduleOf(const Scratch& dir, int workingDirectory, const char* file,
+                     const std::vector<const char*>& argv) {
+    std::vector<char*> args;
+    for (const char* a : argv)
+        args.push_back(const_cast<char*>(a));
+    args.push_back(nullptr);
+    const FileRun r = runWithFiles(dir, "x\n", [&] {
+        if (fchdir(workingDirectory) != 0) _exit(124);
+        execve(file, args.data(), environ);
+    });
+    EXPECT_EQ(r.status, 1) << r.err;
+    const testing::ReportParts parts = testing::parseReport(r.err);
+    EXPECT_TRUE(parts.wellFormed) << r.err;
+    EXPECT_EQ(parts.message, "Invalid numeric input.");
+    return parts.module;
+}
+
+// The report names a module whatever the system can tell: the file's own
+// name while its path can be read, else the last part of the name the
+// program was started under, else gauss.
+TEST(ReportModuleName, FallsBackToTheNameStartedUnderThenToGauss) {
+    if (underEmulator()) GTEST_SKIP() << "the emulator, not the program, answers for its path";
+    Scratch dir;
+    const int top = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(top, 0);
+    copyFile(testing::programUnderTest(), top, "gauss-short");
+    DeepDirectory deep(dir.path);
+    copyFile(testing::programUnderTest(), deep.innermost(), "gauss-deep");
+
+    struct Case {
+        const char* name;
+        int directory;
+        const char* file;
+        std::vector<const char*> argv;
+        std::string module;
+    } cases[] = {
+        {"a path the system gives", top, "./gauss-short", {"started/as/solver"}, "gauss-short"},
+        {"a path too long, started under a path",
+         deep.innermost(),
+         "./gauss-deep",
+         {"started/as/solver"},
+         "solver"},
+        {"a path too long, started under a plain name",
+         deep.innermost(),
+         "./gauss-deep",
+         {"solver"},
+         "solver"},
+        {"a path too long, started under an empty name",
+         deep.innermost(),
+         "./gauss-deep",
+         {""},
+         "gauss"},
+        {"a path too long, started under a directory's name",
+         deep.innermost(),
+         "./gauss-deep",
+         {"started/as/"},
+         "gauss"},
+        {"a path too long, started with no arguments at all",
+         deep.innermost(),
+         "./gauss-deep",
+         {},
+         "gauss"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(moduleOf(dir, c.directory, c.file, c.argv), c.module);
+    }
+    close(top);
+}
+
+// --- A terminal that hangs up ----------------------------------------------
+
+// The terminal closes while the program waits at the order prompt; with
+// SIGHUP ignored the program is not killed, and its read fails with the
+// system's EIO (5 on Linux). That is shown as the system's number, not as
+// the text the report has for the Windows code 5.
+TEST(TerminalHangUp, ReadOnAClosedTerminalReportsTheSystemsCodeAsANumber) {
+    Scratch dir;
+    const std::string errPath = dir.file("err");
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(err, 0);
+    std::vector<std::string> words = testing::commandLine();
+    const std::vector<char*> argv = argvOf(words);
+
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        termios mode{};
+        tcgetattr(0, &mode);
+        cfmakeraw(&mode);
+        tcsetattr(0, TCSANOW, &mode);
+        signal(SIGPIPE, SIG_DFL);
+        signal(SIGHUP, SIG_IGN);
+        // The report goes to a file: the terminal is gone by then.
+        if (dup2(err, 2) < 0) _exit(126);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(err);
+
+    // The prompt is on the terminal, so the program has gone on to its read.
+    const std::string prompt = "Entre com a ordem da matriz A: \r\n";
+    std::string seen;
+    const long long deadline = nowMilliseconds() + WaitLimitMilliseconds;
+    while (seen.find(prompt) == std::string::npos && nowMilliseconds() < deadline) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buffer[256];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    ASSERT_EQ(seen, prompt);
+    // Give the read time to block, then hang up.
+    poll(nullptr, 0, 100);
+    close(master);
+
+    int signal = 0;
+    EXPECT_EQ(waitForExit(pid, &signal), 1) << "signal " << signal;
+    const std::string report = readWhole(errPath);
+    EXPECT_EQ(messageOf(report), "EInOutError: I/O error 5.") << report;
+}
+
+} // namespace
+} // namespace gauss

@@ -53,7 +53,8 @@ void startUp(const char*) {
     // fails with ERROR_NO_DATA, and the handles are used raw, without any
     // text-mode translation by the runtime. The name the program was started
     // under is not needed: GetModuleFileNameW, given room for the longest
-    // path the system has, always names the running image.
+    // path the system has, names the running image wherever it lies (and
+    // should it ever give nothing, the report names the program itself).
 }
 
 ErrorNumbering errorNumbering() {

@@ -77,6 +77,9 @@ TEST(WindowsPlatform, RefusedReadsAndWritesGiveTheSystemsCode) {
     EXPECT_EQ(r.count, 0);
     EXPECT_EQ(r.error, static_cast<std::int32_t>(ERROR_ACCESS_DENIED));
     CloseHandle(file);
+    // These are Windows's numbers, so the report may give them the texts
+    // written for Windows codes (5: "File access denied").
+    EXPECT_EQ(errorNumbering(), ErrorNumbering::Windows);
 }
 
 TEST(WindowsPlatform, LargeWriteToAFileArrivesWhole) {

@@ -40,10 +40,6 @@ long long nowMilliseconds() {
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-bool underEmulator() {
-    return testing::commandLine().size() > 1;
-}
-
 bool windowsProgram() {
     const std::string p = testing::programUnderTest();
     return p.size() > 4 && p.compare(p.size() - 4, 4, ".exe") == 0;
@@ -253,18 +249,51 @@ void copyFile(const std::string& from, int toDir, const char* toName) {
 
 // The module named in the report of a run that ends at once (a token that is
 // not a number), the program started as file with the given argument list.
-std::string moduleOf(const Scratch& dir, int workingDirectory, const char* file,
-                     const std::vector<const char*>& argv) {
-    std::vector<char*> args;
-    for (const char* a : argv)
-        args.push_back(const_cast<char*>(a));
-    args.push_back(nullptr);
+// The emulator in front of the program, if any, and whether it can be told
+// the name to start the program under (qemu's -0 can; Wine starts a Windows
+// program, whose layer takes its name from the system alone).
+struct Emulator {
+    std::vector<std::string> words;
+    bool takesStartName = true;
+};
+Emulator emulatorInFront() {
+    Emulator e;
+    e.words = testing::commandLine();
+    e.words.pop_back();
+    if (!e.words.empty()) {
+        const std::string& path = e.words.front();
+        const std::string base = path.substr(path.rfind('/') + 1);
+        e.takesStartName = base.rfind("qemu", 0) == 0;
+    }
+    return e;
+}
+
+// The module named in the report of a run that ends at once (a token that is
+// not a number): the program started from workingDirectory as ./file, under
+// the name startedAs (null: with no argument list at all).
+std::string moduleOf(const Scratch& dir, const Emulator& emulator, int workingDirectory,
+                     const char* file, const char* startedAs) {
+    std::vector<std::string> words = emulator.words;
+    if (!words.empty())
+        words.insert(words.end(), {"-0", startedAs});
+    else if (startedAs != nullptr)
+        words.push_back(startedAs);
+    const std::string path = std::string("./") + file;
+    if (!emulator.words.empty()) words.push_back(path);
+    std::vector<char*> args = argvOf(words);
+    const char* start = emulator.words.empty() ? path.c_str() : emulator.words.front().c_str();
     const FileRun r = runWithFiles(dir, "x\n", [&] {
         if (fchdir(workingDirectory) != 0) _exit(124);
-        execve(file, args.data(), environ);
+        execve(start, args.data(), environ);
     });
     EXPECT_EQ(r.status, 1) << r.err;
-    const testing::ReportParts parts = testing::parseReport(r.err);
+    // A sanitizer's runtime cannot read the path either and says so first,
+    // on a line of its own; that line is not the program's.
+    std::string err = r.err;
+    if (err.rfind("==", 0) == 0 &&
+        err.find("WARNING: reading executable name failed") < err.find('\n'))
+        err.erase(0, err.find('\n') + 1);
+    const testing::ReportParts parts = testing::parseReport(err);
     EXPECT_TRUE(parts.wellFormed) << r.err;
     EXPECT_EQ(parts.message, "Invalid numeric input.");
     return parts.module;
@@ -274,7 +303,8 @@ std::string moduleOf(const Scratch& dir, int workingDirectory, const char* file,
 // name while its path can be read, else the last part of the name the
 // program was started under, else gauss.
 TEST(ReportModuleName, FallsBackToTheNameStartedUnderThenToGauss) {
-    if (underEmulator()) GTEST_SKIP() << "the emulator, not the program, answers for its path";
+    const Emulator emulator = emulatorInFront();
+    if (!emulator.takesStartName) GTEST_SKIP() << "no way to choose the name started under";
     Scratch dir;
     const int top = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(top, 0);
@@ -284,41 +314,24 @@ TEST(ReportModuleName, FallsBackToTheNameStartedUnderThenToGauss) {
 
     struct Case {
         const char* name;
-        int directory;
-        const char* file;
-        std::vector<const char*> argv;
-        std::string module;
+        bool deep;
+        const char* startedAs;
+        const char* module;
     } cases[] = {
-        {"a path the system gives", top, "./gauss-short", {"started/as/solver"}, "gauss-short"},
-        {"a path too long, started under a path",
-         deep.innermost(),
-         "./gauss-deep",
-         {"started/as/solver"},
-         "solver"},
-        {"a path too long, started under a plain name",
-         deep.innermost(),
-         "./gauss-deep",
-         {"solver"},
-         "solver"},
-        {"a path too long, started under an empty name",
-         deep.innermost(),
-         "./gauss-deep",
-         {""},
-         "gauss"},
-        {"a path too long, started under a directory's name",
-         deep.innermost(),
-         "./gauss-deep",
-         {"started/as/"},
-         "gauss"},
-        {"a path too long, started with no arguments at all",
-         deep.innermost(),
-         "./gauss-deep",
-         {},
-         "gauss"},
+        {"a path the system gives", false, "started/as/solver", "gauss-short"},
+        {"a path too long, started under a path", true, "started/as/solver", "solver"},
+        {"a path too long, started under a plain name", true, "solver", "solver"},
+        {"a path too long, started under an empty name", true, "", "gauss"},
+        {"a path too long, started under a directory's name", true, "started/as/", "gauss"},
+        {"a path too long, started with no argument list", true, nullptr, "gauss"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(moduleOf(dir, c.directory, c.file, c.argv), c.module);
+        // An emulator always hands the program a name.
+        if (c.startedAs == nullptr && !emulator.words.empty()) continue;
+        const int from = c.deep ? deep.innermost() : top;
+        EXPECT_EQ(moduleOf(dir, emulator, from, c.deep ? "gauss-deep" : "gauss-short", c.startedAs),
+                  c.module);
     }
     close(top);
 }

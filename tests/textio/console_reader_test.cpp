@@ -59,6 +59,7 @@ TEST_F(ConsoleReaderTest, EveryOtherByteIsPartOfTheToken) {
         feed(std::string("1") + static_cast<char>(b) + "0");
         readInteger(r);
         EXPECT_EQ(pendingIoError, IoInvalidNumericInput);
+        EXPECT_EQ(pendingIoErrorOrigin, IoCodeOrigin::Program);
         pendingIoError = 0;
         EXPECT_EQ(readInteger(r), 0) << "the token took all three bytes";
         EXPECT_EQ(pendingIoError, 0);
@@ -171,12 +172,14 @@ TEST_F(ConsoleReaderTest, BadTokensStore106) {
         feed(std::string(token) + "\n");
         readInteger(r);
         EXPECT_EQ(pendingIoError, IoInvalidNumericInput);
+        EXPECT_EQ(pendingIoErrorOrigin, IoCodeOrigin::Program);
     }
     for (const char* token : {"3,5", "+", "1e", "INF", "0x10", "1.2.3"}) {
         SCOPED_TRACE(token);
         feed(std::string(token) + "\n");
         readReal(r);
         EXPECT_EQ(pendingIoError, IoInvalidNumericInput);
+        EXPECT_EQ(pendingIoErrorOrigin, IoCodeOrigin::Program);
     }
 }
 
@@ -185,9 +188,11 @@ TEST_F(ConsoleReaderTest, StandardInputThatCannotBeOpenedStores104AndIsTriedAgai
     sys().inputMissing = true;
     EXPECT_EQ(readInteger(r), 0);
     EXPECT_EQ(pendingIoError, IoInputNotOpen);
+    EXPECT_EQ(pendingIoErrorOrigin, IoCodeOrigin::Program);
     pendingIoError = 0;
     discardLine(r);
     EXPECT_EQ(pendingIoError, IoInputNotOpen);
+    EXPECT_EQ(pendingIoErrorOrigin, IoCodeOrigin::Program);
     sys().inputMissing = false;
     pendingIoError = 0;
     EXPECT_EQ(readInteger(r), 8);
@@ -201,6 +206,7 @@ TEST_F(ConsoleReaderTest, FailedFetchStoresItsCodeEndsThatRequestAndIsTriedAgain
     EXPECT_EQ(readInteger(r), 12);
     EXPECT_EQ(readInteger(r), 0) << "the failed fetch is end of input for its request";
     EXPECT_EQ(pendingIoError, 5);
+    EXPECT_EQ(pendingIoErrorOrigin, IoCodeOrigin::System);
     pendingIoError = 0;
     EXPECT_EQ(readInteger(r), 34) << "nothing was lost: the next request fetches again";
     discardLine(r);
@@ -211,6 +217,7 @@ TEST_F(ConsoleReaderTest, FailedFetchStoresItsCodeEndsThatRequestAndIsTriedAgain
     sys().refuseRead = 2;
     EXPECT_EQ(readInteger(r), 12);
     EXPECT_EQ(pendingIoError, 5);
+    EXPECT_EQ(pendingIoErrorOrigin, IoCodeOrigin::System);
 }
 
 } // namespace

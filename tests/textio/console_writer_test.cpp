@@ -110,6 +110,7 @@ TEST_F(ConsoleWriterTest, RefusedHandOverLosesBufferAndRestOfItemButNotLaterItem
     writeText(w, repeated(u'a', 100).c_str());
     writeText(w, repeated(u'b', 60).c_str()); // fills at the 28th b; the other 32 are lost
     EXPECT_EQ(pendingIoError, 28);
+    EXPECT_EQ(pendingIoErrorOrigin, IoCodeOrigin::System);
     writeInteger(w, 42);
     endLine(w);
     writeOutBuffer(w);
@@ -132,6 +133,7 @@ TEST_F(ConsoleWriterTest, RefusalOnCharacterDeviceAndAtClose) {
     writeText(w, u"two");
     endLine(w);
     EXPECT_EQ(pendingIoError, 32);
+    EXPECT_EQ(pendingIoErrorOrigin, IoCodeOrigin::System);
     pendingIoError = 0;
     writeText(w, u"three");
     close(w);
@@ -143,6 +145,7 @@ TEST_F(ConsoleWriterTest, RefusalOnCharacterDeviceAndAtClose) {
     writeText(w, u"x");
     writeOutBuffer(w);
     EXPECT_EQ(pendingIoError, 5);
+    EXPECT_EQ(pendingIoErrorOrigin, IoCodeOrigin::System);
 }
 
 TEST_F(ConsoleWriterTest, StandardOutputThatCannotBeOpenedStores105AndIsTriedAgain) {
@@ -156,9 +159,11 @@ TEST_F(ConsoleWriterTest, StandardOutputThatCannotBeOpenedStores105AndIsTriedAga
             sys().outputKind = HandleKind::Unknown;
         writeText(w, u"lost");
         EXPECT_EQ(pendingIoError, IoOutputNotOpen);
+        EXPECT_EQ(pendingIoErrorOrigin, IoCodeOrigin::Program);
         pendingIoError = 0;
         endLine(w);
         EXPECT_EQ(pendingIoError, IoOutputNotOpen);
+        EXPECT_EQ(pendingIoErrorOrigin, IoCodeOrigin::Program);
         EXPECT_FALSE(w.open);
         EXPECT_EQ(sys().releasedHandles, missing ? 0 : 2);
         // Once the stream can be opened, the next item opens it.

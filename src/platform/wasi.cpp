@@ -25,8 +25,14 @@ bool describe(Handle handle, __wasi_fdstat_t& stat) {
 
 } // namespace
 
-void startUp() {
+void startUp(const char*) {
     // No signals exist here: a write to a closed pipe comes back as an error.
+    // The module's name is fixed, so the name it was started under is not
+    // needed.
+}
+
+ErrorNumbering errorNumbering() {
+    return ErrorNumbering::Errno;
 }
 
 Handle standardHandle(StdStream stream) {

@@ -337,4 +337,12 @@ int exponentOf(Extended x) {
     return unpackFinite(x).exp - ExtendedBias;
 }
 
+const char* wideStepsName() {
+#if defined(GAUSS_HAVE_INT128)
+    return "128-bit integers";
+#else
+    return "32-bit halves";
+#endif
+}
+
 } // namespace gauss

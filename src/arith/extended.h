@@ -94,6 +94,11 @@ inline bool greater(Extended a, Extended b) {
 // The power-of-two exponent e of a finite non-zero x, |x| = f * 2^e with 1 <= f < 2.
 int exponentOf(Extended x);
 
+// How this library's wide integer steps (arith/wide.h) were built: "128-bit
+// integers" where the compiler has them, else "32-bit halves". For the build
+// summary, which must show what a target really compiled.
+const char* wideStepsName();
+
 // The faulting forms. A fault raised here is reported at the caller.
 template <class T> inline T raiseIfFaulted(T result, const ArithFlags& flags) {
     if (flags != 0) [[unlikely]]

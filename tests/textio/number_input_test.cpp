@@ -164,7 +164,10 @@ TEST(ParseInteger, BoundaryOfTheDigitRule) {
     // digit: so 2147483649 passes the digit rule but not the range test.
     std::int32_t v = 0;
     for (int d = 0; d <= 9; ++d) {
-        std::string t = "214748364" + std::to_string(d);
+        // Appended, not "literal" + string: GCC 12 on i686 warns falsely
+        // (-Wrestrict) about the inlined copy of the concatenation.
+        std::string t = "214748364";
+        t += static_cast<char>('0' + d);
         EXPECT_EQ(parseInteger(bytes(t), size(t), v), d <= 7) << t;
         std::string n = "-" + t;
         EXPECT_EQ(parseInteger(bytes(n), size(n), v), d <= 8) << n;

@@ -1,0 +1,19 @@
+# Linux s390x (big-endian, 64-bit) with Debian's cross compiler. Linked
+# statically, so the user-mode emulator runs the programs without an s390x
+# sysroot.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR s390x)
+
+set(GAUSS_CROSS_PREFIX s390x-linux-gnu)
+set(CMAKE_C_COMPILER ${GAUSS_CROSS_PREFIX}-gcc)
+set(CMAKE_CXX_COMPILER ${GAUSS_CROSS_PREFIX}-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${GAUSS_CROSS_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-s390x)

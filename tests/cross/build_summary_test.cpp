@@ -1,0 +1,56 @@
+// What this build computes with, as the running program sees it: byte order,
+// pointer width, how the compiler evaluates double expressions, and the
+// arithmetic path compiled into the libraries. The test prints one summary
+// for the build log and fails where the libraries took a path the target
+// cannot honour.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "arith/extended.h"
+
+namespace gauss {
+namespace {
+
+bool littleEndianInMemory() {
+    const std::uint32_t one = 1;
+    unsigned char first = 0;
+    std::memcpy(&first, &one, 1);
+    return first == 1;
+}
+
+// Whether a double sum keeps bits that a double cannot hold (x87 code, where
+// FLT_EVAL_METHOD is 2): 1 + 2^-60 seen at long double precision.
+__attribute__((noinline)) bool doubleSumKeepsExcessPrecision() {
+    volatile double one = 1.0, tiny = 0x1p-60;
+    const long double sum = one + tiny;
+    return sum != 1.0L;
+}
+
+TEST(BuildSummary, PathsOfThisTarget) {
+    const bool little = littleEndianInMemory();
+    const bool excess = doubleSumKeepsExcessPrecision();
+    std::printf("[build] %s: %s, %u-bit pointers, FLT_EVAL_METHOD %d (%s), long double of %d "
+                "significand bits\n",
+                GAUSS_TARGET_NAME, little ? "little-endian" : "big-endian",
+                static_cast<unsigned>(sizeof(void*) * 8), static_cast<int>(FLT_EVAL_METHOD),
+                excess ? "double sums keep excess precision" : "double sums rounded to double",
+                LDBL_MANT_DIG);
+    std::printf("[build] %s: extended arithmetic on %s\n", GAUSS_TARGET_NAME, wideStepsName());
+
+    EXPECT_EQ(little, std::endian::native == std::endian::little);
+    EXPECT_EQ(excess, FLT_EVAL_METHOD == 2);
+#if defined(__SIZEOF_INT128__)
+    EXPECT_STREQ(wideStepsName(), "128-bit integers");
+#else
+    EXPECT_STREQ(wideStepsName(), "32-bit halves");
+#endif
+}
+
+} // namespace
+} // namespace gauss

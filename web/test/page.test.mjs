@@ -1,0 +1,151 @@
+// The page in a real browser, opened from the built folder on disk: runs
+// typed key by key, pasted, and opened from a file give the native
+// program's standard output byte for byte.
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { launch, nativeRun, openPage, outputDir, systemInput } from '../chromium.mjs';
+
+let browser;
+before(async () => {
+  browser = await launch();
+  mkdirSync(outputDir, { recursive: true });
+});
+after(async () => {
+  await browser?.close();
+});
+
+const state = (page) => page.evaluate(() => globalThis.gaussPage.state());
+const finished = (page) =>
+  page.waitForFunction(() => globalThis.gaussPage.state().status !== null, null, { timeout: 30000 });
+
+// The terminal's screen as text, one string per row, trailing blanks cut.
+function screen(page) {
+  return page.evaluate(async () => {
+    await globalThis.gaussPage.settled();
+    const b = globalThis.gaussPage.term.buffer.active;
+    const rows = [];
+    for (let y = 0; y < b.length; ++y) rows.push(b.getLine(y).translateToString(true));
+    while (rows.length && rows[rows.length - 1] === '') rows.pop();
+    return rows;
+  });
+}
+
+// The report lines with the two places that differ by target made neutral.
+const neutralReport = (bytes) =>
+  Buffer.from(bytes).toString('latin1').replace(/in module \S+ at [0-9A-F]{8}\./, 'in module * at *.');
+
+test('an order-2 system typed key by key: each prompt before its wait, the native bytes', async () => {
+  const { page, problems } = await openPage(browser);
+  const prompts = ['Entre com a ordem da matriz A: ', 'Entre com A11: ', 'Entre com A12: ',
+    'Entre com A21: ', 'Entre com A22: ', 'Entre com B1: ', 'Entre com B2: '];
+  // What is typed, with a slip mended by Backspace and a bare Enter that
+  // the program skips while it waits.
+  const keys = [['2', '3', 'Backspace'], ['1', '3'], ['1'], [], ['7'], ['1'], ['1', '4'], ['8']];
+  const sent = ['2', '13', '1', '', '7', '1', '14', '8'];
+  let prompt = 0;
+  for (let line = 0; line < keys.length; ++line) {
+    if (sent[line] !== '') {
+      // The prompt is on the screen while the program waits for this line.
+      const rows = await screen(page);
+      assert.equal(rows[rows.length - 1], prompts[prompt], `line ${line}`);
+      assert.equal((await state(page)).status, null);
+      ++prompt;
+    }
+    for (const key of keys[line]) await page.keyboard.press(key);
+    await page.keyboard.press('Enter');
+  }
+  // The closing pause: the program waits with nothing more on the screen.
+  assert.equal((await state(page)).status, null);
+  await page.keyboard.type('0');
+  await page.keyboard.press('Enter');
+  await finished(page);
+
+  const native = nativeRun(sent.join('\n') + '\n0\n');
+  const s = await state(page);
+  assert.equal(s.status, 0);
+  assert.deepEqual(Buffer.from(s.output), native.output);
+  assert.equal(native.status, 0);
+  // The screen: each answer on the line after its prompt, as typed.
+  const rows = await screen(page);
+  assert.deepEqual(rows.slice(0, 4), ['Entre com a ordem da matriz A: ', '2', 'Entre com A11: ', '13']);
+  assert.ok(rows.includes('-4.33680868994202E-0019  4.61538461538462E-0001 '), rows.join('\n'));
+  assert.match(await page.textContent('#status'), /exit status 0/);
+  await page.screenshot({ path: join(outputDir, 'finished-run.png') });
+  assert.deepEqual(problems, []);
+});
+
+test('an order-50 system pasted at once gives the native bytes, and so does the transcript', async () => {
+  const { page, problems } = await openPage(browser);
+  const input = systemInput(50, 50);
+  await page.evaluate((text) => globalThis.gaussPage.paste(text), input);
+  await finished(page);
+  const native = nativeRun(input);
+  const s = await state(page);
+  assert.equal(s.status, native.status);
+  assert.equal(native.output.length > 150000, true);
+  assert.deepEqual(Buffer.from(s.output), native.output);
+
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  const saved = join(outputDir, 'transcript-order50.txt');
+  await download.saveAs(saved);
+  assert.deepEqual(readFileSync(saved), native.output);
+  // The last row of the solution is on the screen, and after it the closing
+  // pause's line as it was read.
+  const last = native.output.toString('latin1').trimEnd().split('\r\n').pop();
+  const rows = await screen(page);
+  assert.deepEqual(rows.slice(-2), [last, '0']);
+  assert.deepEqual(problems, []);
+});
+
+test('a bad token ends the run in the report, in its own colour, with status 1', async () => {
+  const { page, problems } = await openPage(browser);
+  await page.keyboard.type('2\n1\nabc\n');
+  await finished(page);
+  const native = nativeRun('2\n1\nabc\n');
+  const s = await state(page);
+  assert.equal(s.status, 1);
+  assert.equal(native.status, 1);
+  assert.deepEqual(Buffer.from(s.output), native.output);
+  assert.equal(neutralReport(s.error), neutralReport(native.error));
+  assert.match(Buffer.from(s.error).toString('latin1'), /^Exception EInOutError in module gauss\.wasm at 00000000\.\r\n/);
+  assert.match(await page.textContent('#status'), /exit status 1/);
+
+  // The report's rows are drawn in red; the dialogue's are not.
+  const colours = await page.evaluate(async () => {
+    await globalThis.gaussPage.settled();
+    const b = globalThis.gaussPage.term.buffer.active;
+    const found = {};
+    for (let y = 0; y < b.length; ++y) {
+      const text = b.getLine(y).translateToString(true);
+      const cell = b.getLine(y).getCell(0);
+      if (text.startsWith('Exception ') || text.startsWith('Invalid numeric') || text.startsWith('Entre com A11'))
+        found[text.slice(0, 12)] = cell.isFgPalette() ? cell.getFgColor() : -1;
+    }
+    return found;
+  });
+  assert.deepEqual(colours, { 'Exception EI': 1, 'Invalid nume': 1, 'Entre com A1': -1 });
+
+  // Enter offers a new run, which starts at the first prompt again.
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => globalThis.gaussPage.state().output.length === 33);
+  assert.deepEqual(await screen(page), ['Entre com a ordem da matriz A: ']);
+  assert.deepEqual(problems, []);
+});
+
+test('a text file opened on the page is the whole input, its end the end of input', async () => {
+  const { page, problems } = await openPage(browser);
+  // A system cut short: the end of input yields zeros for the rest.
+  const input = '3\r\n1.5\r\n-2\r\n1e3 rest of line\r\n\r\n4\r\n';
+  const file = join(outputDir, 'short-system.txt');
+  writeFileSync(file, input);
+  await page.setInputFiles('#open-file', file);
+  await finished(page);
+  const native = nativeRun(input);
+  const s = await state(page);
+  assert.equal(s.status, native.status);
+  assert.deepEqual(Buffer.from(s.output), native.output);
+  assert.deepEqual(Buffer.from(s.error), native.error);
+  assert.deepEqual(problems, []);
+});

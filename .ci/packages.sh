@@ -63,6 +63,12 @@ same_run() {
   echo "$label: $(wc -c <"$work/got.out") bytes, exit status $rc"
 }
 
+# The version is project()'s, as the release build recorded it; the manual
+# page's footer, the packages and their file names carry it.
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)"
+[[ -n "$version" ]] || { echo "FAILED: no project version in build/release/CMakeCache.txt"; exit 1; }
+echo "version $version"
+
 step "install rules: DESTDIR and --prefix"
 DESTDIR="$work/destdir" cmake --install build/release --prefix /opt/gauss >/dev/null
 (cd "$work/destdir" && find . -type f | sort) >"$work/installed.txt"
@@ -71,15 +77,15 @@ printf '%s\n' ./opt/gauss/bin/gauss ./opt/gauss/share/doc/gauss/LICENSE \
 if ! diff -u "$work/wanted.txt" "$work/installed.txt"; then
   fail "cmake --install installs other files than the program, its page and its texts"
 fi
-grep -q '^\.Os gauss [0-9]' "$work/destdir/opt/gauss/share/man/man1/gauss.1" ||
-  fail "the installed manual page has no version in its footer"
+grep -qFx ".Os gauss $version" "$work/destdir/opt/gauss/share/man/man1/gauss.1" ||
+  fail "the installed manual page's footer does not carry version $version"
 
 step "building the packages"
 sh packaging/build-packages.sh
-deb_amd64=build/packages/gauss_1.0.0_amd64.deb
-deb_arm64=build/packages/gauss_1.0.0_arm64.deb
-tarball=build/packages/gauss-1.0.0-linux-x86_64.tar.gz
-winzip=build/packages/gauss-1.0.0-windows-x64.zip
+deb_amd64=build/packages/gauss_${version}_amd64.deb
+deb_arm64=build/packages/gauss_${version}_arm64.deb
+tarball=build/packages/gauss-${version}-linux-x86_64.tar.gz
+winzip=build/packages/gauss-${version}-windows-x64.zip
 for package in "$deb_amd64" "$deb_arm64" "$tarball" "$winzip"; do
   [[ -f "$package" ]] || fail "no package $package"
 done
@@ -96,6 +102,7 @@ done
 step "Debian package contents"
 for deb in "$deb_amd64" "$deb_arm64"; do
   [[ "$(dpkg-deb -f "$deb" Section)" == math ]] || fail "$deb: section is not math"
+  [[ "$(dpkg-deb -f "$deb" Version)" == "$version" ]] || fail "$deb: version is not $version"
   page="$work/page.gz"
   dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/man/man1/gauss.1.gz >"$page" ||
     fail "$deb has no compressed manual page"
@@ -107,7 +114,7 @@ done
 
 step "the .tar.gz of the installed tree"
 tar -tzf "$tarball" | grep -v '/$' | sort >"$work/tar.txt"
-sed 's|^\./opt/gauss/|gauss-1.0.0-linux-x86_64/|' "$work/wanted.txt" >"$work/tar-wanted.txt"
+sed "s|^\./opt/gauss/|gauss-${version}-linux-x86_64/|" "$work/wanted.txt" >"$work/tar-wanted.txt"
 diff -u "$work/tar-wanted.txt" "$work/tar.txt" || fail "the .tar.gz holds other files than the install"
 
 step "amd64 package: dpkg -i, gauss from PATH, man, dpkg -r and --purge"
@@ -147,7 +154,7 @@ if [[ -z "${WINEPREFIX:-}" ]]; then
 fi
 mkdir "$work/zip"
 unzip -q "$winzip" -d "$work/zip"
-folder="$work/zip/gauss-1.0.0-windows-x64"
+folder="$work/zip/gauss-${version}-windows-x64"
 (cd "$work/zip" && find . -type f | sort) | tr '\n' ' '
 echo
 for file in gauss.exe README.txt LICENSE.txt; do

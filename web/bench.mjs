@@ -19,20 +19,31 @@ const ms = (x) => `${x.toFixed(1)} ms`;
 
 const browser = await launch();
 try {
-  const pasted = [];
-  const ran = [];
+  // A paste on a page just opened (its code not yet warmed by any large
+  // run), then one in a new run on the same page.
+  const first = [];
+  const later = [];
   for (let i = 0; i < repeats; ++i) {
     const { page } = await openPage(browser);
-    await page.evaluate((text) => globalThis.gaussPage.paste(text), input);
-    await page.waitForFunction(() => globalThis.gaussPage.state().timing !== null &&
-      globalThis.gaussPage.state().status !== null);
-    const { timing } = await page.evaluate(() => globalThis.gaussPage.state());
-    pasted.push(timing.screenMs);
-    ran.push(timing.runMs);
+    await page.waitForTimeout(300);
+    const [a, b] = await page.evaluate(async (text) => {
+      const p = globalThis.gaussPage;
+      p.paste(text);
+      const a = await p.idle();
+      p.newRun();
+      await p.idle();
+      p.paste(text);
+      return [a, await p.idle()];
+    }, input);
+    first.push(a);
+    later.push(b);
     await page.context().close();
   }
-  console.log(`page, order 50 pasted: ${ms(median(pasted))} from paste to the last byte on screen ` +
-    `(the run itself ${ms(median(ran))}), median of ${repeats}`);
+  const figure = (timings) => `${ms(median(timings.map((t) => t.screenMs)))} ` +
+    `(the run itself ${ms(median(timings.map((t) => t.runMs)))})`;
+  console.log(`page, order 50 pasted, from paste to the last byte on screen, median of ${repeats}:`);
+  console.log(`  on a page just opened: ${figure(first)}`);
+  console.log(`  in a later run:        ${figure(later)}`);
 
   const { page } = await openPage(browser);
   const typed = await page.evaluate((text) => {

@@ -30,14 +30,20 @@ export async function launch() {
   return chromium.launch({ executablePath: findChromium(), headless: true, args });
 }
 
-export async function openPage(browser) {
+// The page from disk, or from url when given.
+export async function openPage(browser, url = pathToFileURL(join(pageDir, 'index.html')).href) {
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1000, height: 760 } });
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
-  page.on('request', (r) => { if (!r.url().startsWith('file:') && !r.url().startsWith('blob:') && !r.url().startsWith('data:')) problems.push(`network request ${r.url()}`); });
-  await page.goto(pathToFileURL(join(pageDir, 'index.html')).href);
+  // Nothing but the page's own folder is ever asked for (data: and blob:
+  // are the page's own bytes).
+  const folder = new URL('.', url).href;
+  page.on('request', (r) => {
+    if (!r.url().startsWith(folder) && !/^(data|blob):/.test(r.url())) problems.push(`request for ${r.url()}`);
+  });
+  await page.goto(url);
   await page.waitForFunction(() => globalThis.gaussPage !== undefined);
   return { page, problems };
 }

@@ -9,6 +9,7 @@
 (function () {
   'use strict';
 
+  const { concat } = GaussRun;
   const encoder = new TextEncoder();
   const module = new WebAssembly.Module(GaussRun.programBytes(globalThis.GAUSS_WASM_BASE64));
   const crlf = new Uint8Array([13, 10]);
@@ -29,18 +30,6 @@
 
   let run; // the run in progress: what it was given and what is on screen
   let pasteStarted = null; // when the text being pasted arrived
-
-  function concat(parts) {
-    let total = 0;
-    for (const p of parts) total += p.length;
-    const all = new Uint8Array(total);
-    let at = 0;
-    for (const p of parts) {
-      all.set(p, at);
-      at += p.length;
-    }
-    return all;
-  }
 
   // A line read, as the terminal showed it while it was typed: LF as a new line.
   function echo(bytes) {
@@ -102,8 +91,14 @@
     return advance();
   }
 
-  // Runs the program on what it has been given and brings the screen up to date.
-  async function advance() {
+  // Runs the program on what it has been given and brings the screen up to
+  // date; idle is the promise of the latest such update.
+  let idle = Promise.resolve();
+  function advance() {
+    idle = update();
+    return idle;
+  }
+  async function update() {
     const started = pasteStarted ?? performance.now();
     pasteStarted = null;
     const input = run.fromFile ? run.file : encoder.encode(run.lines.join(''));
@@ -147,12 +142,17 @@
 
   // Keys and pasted text, as a terminal's line discipline takes them. The
   // program runs once per batch of keys, however many lines the batch ends.
+  const keySequence = /\x1b(?:\[[0-?]*[ -/]*[@-~]|O.|.)?/gsu;
   function take(data) {
     if (run.result && run.result.status !== null) {
       if (data.includes('\r')) newRun(undefined);
       return;
     }
     if (run.fromFile) return;
+    // Arrow, function and editing keys and Alt with a key arrive as escape
+    // sequences; this line discipline has no use for them, and their
+    // printable tail would otherwise land in the line.
+    data = data.replace(keySequence, '');
     // A paste of whole lines is not echoed as it arrives: the screen shows
     // each of its lines where the program reads it.
     const pasted = data.length > 1 && /[\r\n]/.test(data);
@@ -228,6 +228,9 @@
     newRun,
     // Resolves once the terminal has taken in everything written to it.
     settled: () => new Promise((done) => term.write('', done)),
+    // Resolves, with the timing of the latest run, once its screen is drawn.
+    idle: () => idle,
+    status: () => (run.result ? run.result.status : null),
     state: () => ({
       status: run.result ? run.result.status : null,
       output: run.result ? Array.from(run.result.output) : [],

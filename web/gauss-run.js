@@ -17,12 +17,15 @@
 
   const NeedInput = Symbol('the program waits for more input');
 
-  function bytesOf(chunks, total) {
+  // The byte arrays given, one after the other, in one array.
+  function concat(parts) {
+    let total = 0;
+    for (const p of parts) total += p.length;
     const all = new Uint8Array(total);
     let at = 0;
-    for (const c of chunks) {
-      all.set(c, at);
-      at += c.length;
+    for (const p of parts) {
+      all.set(p, at);
+      at += p.length;
     }
     return all;
   }
@@ -39,10 +42,6 @@
     const w = shim.wasi;
     const ended = !!options.ended;
     const terminal = options.terminal !== false;
-    const out = [];
-    const err = [];
-    let outLength = 0;
-    let errLength = 0;
     let taken = 0;
     const reads = [];
 
@@ -68,7 +67,7 @@
           const lf = input.indexOf(10, taken);
           if (lf >= 0 && lf < end) end = lf + 1;
         }
-        reads.push({ outputAt: outLength, start: taken, end });
+        reads.push({ outputAt: out.length, start: taken, end });
         const data = input.slice(taken, end);
         taken = end;
         return { ret: 0, data };
@@ -76,26 +75,24 @@
     }
 
     class Output extends shim.Fd {
-      constructor(chunks, count) {
+      constructor() {
         super();
-        this.chunks = chunks;
-        this.count = count;
+        this.chunks = [];
+        this.length = 0;
       }
       fd_fdstat_get() {
         return kind(w.FILETYPE_CHARACTER_DEVICE, w.RIGHTS_FD_WRITE);
       }
       fd_write(data) {
         this.chunks.push(data.slice());
-        this.count(data.length);
+        this.length += data.length;
         return { ret: 0, nwritten: data.length };
       }
     }
 
-    const fds = [
-      new Input(),
-      new Output(out, (n) => { outLength += n; }),
-      new Output(err, (n) => { errLength += n; }),
-    ];
+    const out = new Output();
+    const err = new Output();
+    const fds = [new Input(), out, err];
     const wasi = new shim.WASI(['gauss.wasm'], [], fds);
     const instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: wasi.wasiImport });
     let status;
@@ -105,7 +102,7 @@
       if (e !== NeedInput) throw e;
       status = null;
     }
-    return { status, output: bytesOf(out, outLength), error: bytesOf(err, errLength), reads };
+    return { status, output: concat(out.chunks), error: concat(err.chunks), reads };
   }
 
   // The bytes of the program, from the base64 text the build embeds.
@@ -116,5 +113,5 @@
     return bytes;
   }
 
-  root.GaussRun = { runGauss, programBytes };
+  root.GaussRun = { runGauss, programBytes, concat };
 })(typeof globalThis !== 'undefined' ? globalThis : this);

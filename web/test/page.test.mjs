@@ -3,9 +3,10 @@
 // program's standard output byte for byte.
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { createServer } from 'node:http';
+import { extname, join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { launch, nativeRun, openPage, outputDir, systemInput } from '../chromium.mjs';
+import { launch, nativeRun, openPage, outputDir, pageDir, systemInput } from '../chromium.mjs';
 
 let browser;
 before(async () => {
@@ -18,7 +19,7 @@ after(async () => {
 
 const state = (page) => page.evaluate(() => globalThis.gaussPage.state());
 const finished = (page) =>
-  page.waitForFunction(() => globalThis.gaussPage.state().status !== null, null, { timeout: 30000 });
+  page.waitForFunction(() => globalThis.gaussPage.status() !== null, null, { timeout: 30000 });
 
 // The terminal's screen as text, one string per row, trailing blanks cut.
 function screen(page) {
@@ -40,9 +41,12 @@ test('an order-2 system typed key by key: each prompt before its wait, the nativ
   const { page, problems } = await openPage(browser);
   const prompts = ['Entre com a ordem da matriz A: ', 'Entre com A11: ', 'Entre com A12: ',
     'Entre com A21: ', 'Entre com A22: ', 'Entre com B1: ', 'Entre com B2: '];
-  // What is typed, with a slip mended by Backspace and a bare Enter that
-  // the program skips while it waits.
-  const keys = [['2', '3', 'Backspace'], ['1', '3'], ['1'], [], ['7'], ['1'], ['1', '4'], ['8']];
+  // What is typed, with a slip mended by Backspace, a bare Enter that the
+  // program skips while it waits, and keys that send escape sequences
+  // (arrows, Escape, a function key, Delete, Home, Alt+x), which put
+  // nothing into the line.
+  const keys = [['2', '3', 'Backspace'], ['1', 'ArrowLeft', '3'], ['Escape', '1'], [],
+    ['F1', '7', 'Delete'], ['ArrowUp', '1'], ['1', 'Home', '4', 'Alt+x'], ['8']];
   const sent = ['2', '13', '1', '', '7', '1', '14', '8'];
   let prompt = 0;
   for (let line = 0; line < keys.length; ++line) {
@@ -148,4 +152,36 @@ test('a text file opened on the page is the whole input, its end the end of inpu
   assert.deepEqual(Buffer.from(s.output), native.output);
   assert.deepEqual(Buffer.from(s.error), native.error);
   assert.deepEqual(problems, []);
+});
+
+test('the folder served as it is by a plain static server runs the page the same', async () => {
+  // A server as plain as a static host: the folder's files with their types,
+  // no other headers, nothing else.
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
+  const server = createServer((request, response) => {
+    const name = new URL(request.url, 'http://host').pathname.slice(1) || 'index.html';
+    try {
+      if (name.includes('/')) throw new Error('outside the folder');
+      const body = readFileSync(join(pageDir, name));
+      response.writeHead(200, { 'Content-Type': types[extname(name)] ?? 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
+  try {
+    const { page, problems } = await openPage(browser, `http://127.0.0.1:${server.address().port}/index.html`);
+    const input = systemInput(3, 7);
+    await page.evaluate((text) => globalThis.gaussPage.paste(text), input);
+    await finished(page);
+    const native = nativeRun(input);
+    const s = await state(page);
+    assert.equal(s.status, native.status);
+    assert.deepEqual(Buffer.from(s.output), native.output);
+    assert.deepEqual(problems, []);
+  } finally {
+    server.close();
+  }
 });

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "solver/linear_system.h"
+#include "solver/row_update.h"
+#include "solver/update_path.h"
 
 namespace {
 
@@ -89,7 +91,99 @@ void solve50(benchmark::State& state) {
     }
 }
 
+// The solver with its update path forced: the SSE2 form (the x86-64
+// baseline) and the integer path alone.
+template <const gauss::update::Kernel* (*Choose)()> void forwardWith(LinearSystem& s) {
+    gauss::update::forwardEliminateWith(s, Choose(), nullptr, nullptr);
+}
+template <const gauss::update::Kernel* (*Choose)()> void backWith(LinearSystem& s) {
+    gauss::update::backSubstituteWith(s, Choose());
+}
+const gauss::update::Kernel* noKernel() {
+    return nullptr;
+}
+
 BENCHMARK(solve50<gauss::forwardEliminate, gauss::backSubstitute>)->Name("Solve50/gauss");
+BENCHMARK(solve50<forwardWith<gauss::update::sse2Kernel>, backWith<gauss::update::sse2Kernel>>)
+    ->Name("Solve50/gauss-sse2");
+BENCHMARK(solve50<forwardWith<noKernel>, backWith<noKernel>>)->Name("Solve50/gauss-exact");
 BENCHMARK(solve50<forwardEliminateX87, backSubstituteX87>)->Name("Solve50/x87");
+
+} // namespace
+
+namespace {
+
+// How many elements of the elimination took the exact path, for the
+// benchmark's system and for three kinds of order-50 systems; reported as
+// counters (the time is that of the dispatched elimination).
+struct Tally {
+    double elements = 0, exact = 0;
+};
+
+void countRow(void* context, const LinearSystem& s, int i, int,
+              const gauss::update::RowOutcome& o) {
+    auto& tally = *static_cast<Tally*>(context);
+    tally.elements += s.n - i + 2;
+    tally.exact += o.exactElements;
+}
+
+LinearSystem integerSystem() {
+    LinearSystem s{};
+    s.n = gauss::MaxOrder;
+    std::uint64_t state = 7;
+    for (int i = 1; i <= s.n; ++i) {
+        for (int j = 1; j <= s.n; ++j) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            s.A(i, j) = static_cast<double>(static_cast<int>((state >> 33) % 19) - 9);
+        }
+        s.B(i) = static_cast<double>(i);
+    }
+    return s;
+}
+
+LinearSystem hilbertSystem() {
+    LinearSystem s{};
+    s.n = gauss::MaxOrder;
+    for (int i = 1; i <= s.n; ++i) {
+        for (int j = 1; j <= s.n; ++j)
+            s.A(i, j) = 1.0 / (i + j - 1);
+        s.B(i) = 1.0;
+    }
+    return s;
+}
+
+// Rows 26 to 50 are sums of two of the first rows: rank 25.
+LinearSystem rankDeficientSystem() {
+    LinearSystem s = denseSystem();
+    for (int i = 26; i <= s.n; ++i) {
+        for (int j = 1; j <= s.n; ++j)
+            s.A(i, j) = s.A(i - 25, j) + s.A(i - 24 > 25 ? 1 : i - 24, j);
+        s.B(i) = s.B(i - 25) + s.B(i - 24 > 25 ? 1 : i - 24);
+    }
+    return s;
+}
+
+template <LinearSystem (*Make)()> void exactFraction(benchmark::State& state) {
+    const LinearSystem system = Make();
+    static LinearSystem work;
+    Tally tally;
+    for (auto _ : state) {
+        work = system;
+        tally = Tally{};
+        gauss::update::forwardEliminateWith(work, gauss::update::activeKernel(), countRow, &tally);
+        benchmark::DoNotOptimize(&work);
+    }
+    state.counters["exact_fraction"] = tally.exact / tally.elements;
+    state.SetLabel(gauss::updatePathName());
+}
+
+LinearSystem benchmarkSystem() {
+    return denseSystem();
+}
+
+BENCHMARK(exactFraction<benchmarkSystem>)->Name("ExactFraction/dense");
+BENCHMARK(exactFraction<integerSystem>)->Name("ExactFraction/integer");
+BENCHMARK(exactFraction<hilbertSystem>)->Name("ExactFraction/hilbert");
+BENCHMARK(exactFraction<rankDeficientSystem>)->Name("ExactFraction/rank-deficient");
 
 } // namespace

@@ -1,20 +1,12 @@
 // Back substitution from the last row up, and the verdict for rows whose
 // diagonal entry is exactly zero.
 #include "arith/extended.h"
-#include "arith/fused.h"
 #include "solver/linear_system.h"
+#include "solver/row_update.h"
 
 namespace gauss {
 
-namespace {
-
-inline Extended ext(double x) {
-    return extendDouble(x);
-}
-
-} // namespace
-
-void backSubstitute(LinearSystem& s) {
+void update::backSubstituteWith(LinearSystem& s, const Kernel* kernel) {
     const int n = s.n;
     s.zeroPivotCount = 0;
     for (int i = n; i >= 1; --i) {
@@ -22,7 +14,7 @@ void backSubstitute(LinearSystem& s) {
             // The running value lives in X[i], rounded to double at each step.
             s.X(i) = s.B(i);
             for (int c = n; c >= i + 1; --c)
-                s.X(i) = storeDifference(s.X(i), ext(s.X(c)), s.A(i, c));
+                s.X(i) = updateWithDouble(kernel, s.X(i), s.X(c), s.A(i, c));
             s.X(i) = storeDouble(div(ext(s.X(i)), ext(s.A(i, i))));
             continue;
         }
@@ -31,13 +23,17 @@ void backSubstitute(LinearSystem& s) {
         ++s.zeroPivotCount;
         double r = s.B(i);
         for (int c = 1; c <= n; ++c)
-            r = storeDifference(r, ext(s.A(i, c)), s.X(c));
+            r = updateWithDouble(kernel, r, s.A(i, c), s.X(c));
         // One row that cannot be satisfied makes the whole system inconsistent.
         if (!isZero(ext(r)))
             s.verdict = Inconsistent;
         else if (s.verdict == VerdictNone)
             s.verdict = Indeterminate;
     }
+}
+
+void backSubstitute(LinearSystem& system) {
+    update::backSubstituteWith(system, update::activeKernel());
 }
 
 } // namespace gauss

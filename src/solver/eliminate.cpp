@@ -2,16 +2,13 @@
 // exchange rule and the order of operations in every update decide the
 // printed residues, so they are kept exactly as they stand here.
 #include "arith/extended.h"
-#include "arith/fused.h"
+#include "arith/wide.h"
 #include "solver/linear_system.h"
+#include "solver/row_update.h"
 
 namespace gauss {
 
 namespace {
-
-inline Extended ext(double x) {
-    return extendDouble(x);
-}
 
 template <class T> inline void exchange(T& a, T& b) {
     T t = a;
@@ -21,29 +18,42 @@ template <class T> inline void exchange(T& a, T& b) {
 
 } // namespace
 
-void forwardEliminate(LinearSystem& s) {
+void update::forwardEliminateWith(LinearSystem& s, const Kernel* kernel, RowObserver observe,
+                                  void* context) {
     const int n = s.n;
+    PivotRow pivot;
     for (int i = 1; i <= n - 1; ++i) {
+        pivot.known = false;
         for (int j = 1; j <= n - i; ++j) {
             const int r = i + j;
             // Strictly larger magnitude exchanges; ties keep the earlier row.
             // Columns before i are left where they are.
-            if (greater(magnitude(ext(s.A(r, i))), magnitude(ext(s.A(i, i))))) {
+            // (The store holds no NaN, so the magnitudes order as their bits.)
+            if ((doubleBits(s.A(r, i)) << 1) > (doubleBits(s.A(i, i)) << 1)) {
                 for (int k = i; k <= n; ++k)
                     exchange(s.A(r, k), s.A(i, k));
                 exchange(s.B(r), s.B(i));
+                pivot.known = false;
             }
             const double p = s.A(i, i);
             const double m = s.A(r, i);
-            if (isZero(ext(p))) continue; // then m is zero too, or it would have been exchanged up
+            if ((doubleBits(p) << 1) == 0)
+                continue; // then m is zero too, or it would have been exchanged up
             // The quotient stays in extended; it is the same value for every k.
             const Extended q = div(ext(m), ext(p));
-            // Each update is store(x - q * y): product, difference, store.
-            s.B(r) = storeDifference(s.B(r), q, s.B(i));
-            for (int k = i; k <= n; ++k)
-                s.A(r, k) = storeDifference(s.A(r, k), q, s.A(i, k));
+            // Each update is store(x - q * y): product, difference, store;
+            // B[r] first, then A[r][i..n].
+            const RowOutcome outcome =
+                reduceRow(kernel, pivot, q, s.B(r), s.B(i), &s.A(r, i), &s.A(i, i), n - i + 1);
+            if (observe != nullptr) observe(context, s, i, r, outcome);
+            if (outcome.flags != 0) [[unlikely]]
+                raiseArithmeticFault(outcome.flags);
         }
     }
+}
+
+void forwardEliminate(LinearSystem& system) {
+    update::forwardEliminateWith(system, update::activeKernel(), nullptr, nullptr);
 }
 
 } // namespace gauss

@@ -1,0 +1,158 @@
+// The solver's update store(a - q * b) on two paths: the exact integer path
+// of the arithmetic, and a hardware double path that is taken only where its
+// result is proven to be the exact path's (error bound in update_bound.md).
+// The double path computes an interval around the extended result and
+// accepts an element only when both ends store to the same double; every
+// other element takes the exact path, in the order the solver gives.
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+
+#include "arith/extended.h"
+#include "arith/fused.h"
+#include "arith/wide.h"
+#include "solver/linear_system.h"
+
+// The double path is built only where the compiler keeps double arithmetic
+// as written: no fast-math or any of its parts, no excess precision, binary64
+// doubles. Contraction is turned off by the build for the kernel files.
+#if defined(__GNUC__) && !defined(__FAST_MATH__) &&                                                \
+    !(defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__) && !defined(__ASSOCIATIVE_MATH__) &&  \
+    !defined(__RECIPROCAL_MATH__) && !defined(__NO_SIGNED_ZEROS__) && defined(FLT_EVAL_METHOD) &&  \
+    FLT_EVAL_METHOD == 0 && DBL_MANT_DIG == 53 && FLT_RADIX == 2
+#define GAUSS_DOUBLE_ARITHMETIC_AS_WRITTEN 1
+#else
+#define GAUSS_DOUBLE_ARITHMETIC_AS_WRITTEN 0
+#endif
+// The targets with a double kernel; every other one takes the exact path.
+#if GAUSS_DOUBLE_ARITHMETIC_AS_WRITTEN && (defined(__x86_64__) || defined(__aarch64__))
+#define GAUSS_DOUBLE_KERNELS 1
+#else
+#define GAUSS_DOUBLE_KERNELS 0
+#endif
+
+namespace gauss {
+
+inline Extended ext(double x) {
+    return extendDouble(x);
+}
+
+namespace update {
+
+// The interval's half-width per unit of max(|q b|, 2^-900) + |a - q b|:
+// 2^-64 (1 + 2^-38), the x87-style rounding error bound with the margin the
+// double steps need.
+inline constexpr double IntervalFactor = 0x1.0000000004p-64;
+
+// One hardware form of the update. Accepted elements are written; rejected
+// ones are left as they were for the exact path.
+struct Kernel {
+    const char* name;
+    // a[k] <- store(a[k] - q b[k]) for k < count (count < 64), and the same
+    // for the right-hand side rhsA against rhsB, where the result is proven;
+    // returns the mask of the elements left untouched, bit count for the
+    // right-hand side. high and low are b's halves from split (unused when
+    // split is null).
+    std::uint64_t (*row)(double* a, const double* b, const double* high, const double* low,
+                         int count, double& rhsA, double rhsB, double qh, double ql, double factor);
+    // One element; true when out holds the proven result.
+    bool (*one)(double a, double qh, double ql, double b, double factor, double& out);
+    // The pivot row's halves, for kernels that multiply without a fused
+    // multiply-add; null otherwise.
+    void (*split)(const double* b, int count, double* high, double* low);
+    // The pivot column's entry store(m - q p), for q = RN64(m / p) from the
+    // same m and p (what the row kernel rejects: it cancels to a residue).
+    bool (*pivotColumn)(double m, double p, double qh, double ql, double& out);
+};
+
+// The kernels built for this target, each null where it is not built or the
+// processor lacks it. Nothing here checks the environment or self-tests.
+const Kernel* sse2Kernel();
+const Kernel* avx2Kernel();
+const Kernel* neonKernel();
+
+// The kernel the solver uses now: the best one built and supported, when the
+// floating-point environment is round to nearest with no flush to zero,
+// denormals kept and exceptions masked, and its self-test has passed (run
+// once per kernel). Null: the exact path.
+const Kernel* activeKernel();
+
+// Whether the control and status register holds the default environment.
+bool environmentIsDefault();
+
+// Runs the kernel on fixed cases, among them cases that only a sound
+// two-sum and a sound product error decide, against the exact path.
+bool selfTest(const Kernel& kernel);
+
+// The operand domain of the proof: q split as qh + ql with 2^-500 <= |q| <
+// 2^500 (qh = q rounded to a double, ql the exact rest); b zero or
+// 2^-400 <= |b| < 2^400.
+bool splitQuotient(Extended q, double& qh, double& ql);
+inline bool quotientInDomain(double q) {
+    const std::uint32_t e = static_cast<std::uint32_t>(doubleBits(q) >> 52) & 0x7FF;
+    return e - (1023 - 500) < 1000u;
+}
+inline bool operandInDomain(double b) {
+    const std::uint64_t bits = doubleBits(b) << 1;
+    const std::uint32_t e = static_cast<std::uint32_t>(bits >> 53);
+    return bits == 0 || e - (1023 - 400) < 800u;
+}
+
+// The exact path with its fault bits: the first operation that faults stops
+// it, as the faulting forms stop the run there.
+inline double exactUpdate(double a, Extended q, double b, ArithFlags& flags) {
+    double r;
+    if (fused::storeDifferenceFast(a, q, b, r)) [[likely]]
+        return r;
+    const Extended t = mul(q, ext(b), flags);
+    if (flags != 0) return 0;
+    const Extended d = sub(ext(a), t, flags);
+    if (flags != 0) return 0;
+    return storeDouble(d, flags);
+}
+
+// store(a - q b) for a double q (back substitution), faulting as the exact
+// path faults.
+inline double updateWithDouble(const Kernel* kernel, double a, double q, double b) {
+    double out;
+    if (kernel != nullptr && quotientInDomain(q) && operandInDomain(b) &&
+        kernel->one(a, q, 0.0, b, IntervalFactor, out))
+        return out;
+    return storeDifference(a, ext(q), b);
+}
+
+// The pivot row as the row updates of a pass use it: whether it lies in the
+// domain, and its halves when the kernel needs them.
+struct PivotRow {
+    bool known;
+    bool inDomain;
+    double high[MaxOrder];
+    double low[MaxOrder];
+};
+
+// What one row update did: the fault that stopped it (flags 0 when none) and
+// where (-1 for the right-hand side, else the offset in the row), and how
+// many of its count + 1 elements took the exact path.
+struct RowOutcome {
+    ArithFlags flags;
+    int element;
+    int exactElements;
+};
+
+// bR <- store(bR - q bI), then aR[k] <- store(aR[k] - q aI[k]) for k < count,
+// the rejected elements on the exact path in that order.
+RowOutcome reduceRow(const Kernel* kernel, PivotRow& pivot, Extended q, double& bR, double bI,
+                     double* aR, const double* aI, int count);
+
+// Forward elimination with the given kernel (null: the exact path only),
+// calling observe after every row update, a faulting one included, before
+// the fault is raised.
+using RowObserver = void (*)(void* context, const LinearSystem& system, int i, int r,
+                             const RowOutcome& outcome);
+void forwardEliminateWith(LinearSystem& system, const Kernel* kernel, RowObserver observe,
+                          void* context);
+void backSubstituteWith(LinearSystem& system, const Kernel* kernel);
+
+} // namespace update
+} // namespace gauss

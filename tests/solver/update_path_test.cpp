@@ -1,0 +1,418 @@
+// The hardware double path of the solver's update against the separate
+// integer operations: every kernel built for this target, element by element
+// on hard updates, in whole eliminations and back substitutions after every
+// row update, and the refusals that keep a broken double path out.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "arith/operands.h"
+#include "arith/wide.h"
+#include "solver/linear_system.h"
+#include "solver/row_update.h"
+#include "solver/update_path.h"
+#include "support/differential.h"
+#include "support/fault_capture.h"
+
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+namespace gauss {
+namespace {
+
+using testing::SplitMix;
+using update::Kernel;
+
+std::vector<const Kernel*> builtKernels() {
+    std::vector<const Kernel*> kernels;
+    for (const Kernel* k : {update::avx2Kernel(), update::sse2Kernel(), update::neonKernel()})
+        if (k != nullptr) kernels.push_back(k);
+    return kernels;
+}
+
+// store(a - q b) by the separate operations, with every fault bit raised.
+double separate(double a, Extended q, double b, ArithFlags& flags) {
+    const Extended t = mul(q, ext(b), flags);
+    return storeDouble(sub(ext(a), t, flags), flags);
+}
+
+double withExponent(SplitMix& rng, int low, int high) {
+    const int e = low + static_cast<int>(rng.below(static_cast<std::uint32_t>(high - low + 1)));
+    const std::uint64_t bits =
+        (rng.next() & 0x800FFFFFFFFFFFFFULL) | (static_cast<std::uint64_t>(e + 1023) << 52);
+    return bitsDouble(bits);
+}
+
+// A pivot row entry: zero, the edges of the domain, or an ordinary value.
+double randomB(SplitMix& rng) {
+    const double sign = rng.below(2) ? -1.0 : 1.0;
+    switch (rng.below(10)) {
+    case 0:
+        return sign * 0.0;
+    case 1:
+        return sign * (0x1p-400 + rng.below(3) * 0x1p-452);
+    case 2:
+        return sign * (0x1p400 - (1 + rng.below(3)) * 0x1p347);
+    case 3:
+        return withExponent(rng, -400, 399);
+    case 4:
+        return sign * static_cast<double>(1 + rng.below(20));
+    default:
+        return withExponent(rng, -30, 30);
+    }
+}
+
+// A quotient in the domain: as elimination forms it (|m| <= |p|), a double
+// as in back substitution, at the domain's exponent edges, with a split on
+// or next to a tie, or any extended value.
+Extended randomQuotient(SplitMix& rng) {
+    for (;;) {
+        Extended q;
+        const bool sign = rng.below(2) != 0;
+        switch (rng.below(6)) {
+        case 0: {
+            double m = withExponent(rng, -40, 40), p = withExponent(rng, -40, 40);
+            if (std::fabs(m) > std::fabs(p)) std::swap(m, p);
+            ArithFlags f = 0;
+            q = div(ext(m), ext(p), f);
+            break;
+        }
+        case 1:
+            q = ext(withExponent(rng, -60, 60));
+            break;
+        case 2:
+            q = makeExtended(sign, ExtendedBias + (rng.below(2) ? -500 : 499),
+                             testing::edgeSignificand(rng) | (1ULL << 63));
+            break;
+        case 3: {
+            const std::uint64_t low[] = {0x3FF, 0x400, 0x401, 0xC00, 0x7FF, 0x001};
+            q = makeExtended(sign, ExtendedBias - 20 + static_cast<int>(rng.below(40)),
+                             ((rng.next() << 11) | (1ULL << 63)) | low[rng.below(6)]);
+            break;
+        }
+        default:
+            q = makeExtended(sign, ExtendedBias - 60 + static_cast<int>(rng.below(120)),
+                             testing::edgeSignificand(rng) | (1ULL << 63));
+            break;
+        }
+        double qh, ql;
+        if (update::splitQuotient(q, qh, ql)) return q;
+    }
+}
+
+double storeOf(Extended x) {
+    ArithFlags f = 0;
+    return storeDouble(x, f);
+}
+
+// An element a against b for the quotient q, built to be hard: the
+// difference on or next to a midpoint of the doubles after the extended
+// rounding (from either side of the magnitudes), cancellation, exact zeros,
+// and the values at the ends of the double range.
+double hardA(SplitMix& rng, Extended q, double& b, bool midpointsOnly) {
+    ArithFlags f = 0;
+    const unsigned kind = midpointsOnly ? rng.below(2) : rng.below(8);
+    if (kind == 1) { // |a| far above |q b|: b chosen so that q b is near a's half ulp
+        const double a = withExponent(rng, -40, 40);
+        const int ea = exponentOf(ext(a));
+        const Extended half =
+            makeExtended(rng.below(2) != 0, ExtendedBias + ea - 53 + static_cast<int>(rng.below(3)),
+                         (1ULL << 63) | (rng.below(2) ? 0 : rng.next() >> (1 + rng.below(63))));
+        const double candidate = storeOf(div(half, q, f));
+        if (f == 0 && candidate != 0 && update::operandInDomain(candidate)) b = candidate;
+        return a;
+    }
+    const Extended t = mul(q, ext(b), f);
+    if (isZero(t)) return withExponent(rng, -40, 40);
+    const int et = exponentOf(t);
+    switch (kind) {
+    case 0: { // |a| far below |q b|: a - t = -(t's top 53 bits) + half an ulp + delta
+        const Extended top = makeExtended(signBit(t), biasedExponent(t), t.significand & ~0x7FFULL);
+        const Extended rest = sub(t, top, f);
+        const Extended half = makeExtended(signBit(t), ExtendedBias + et - 53, 1ULL << 63);
+        const int shift = static_cast<int>(rng.below(31));
+        const std::uint64_t j = rng.next() >> (44 + rng.below(20));
+        Extended delta = isZero(extendInteger(j)) ? ExtendedZero : extendInteger(j);
+        if (!isZero(delta)) {
+            delta = makeExtended(rng.below(2) != 0, biasedExponent(delta) + et - 63 - shift,
+                                 delta.significand);
+        }
+        return storeOf(add(add(rest, half, f), delta, f));
+    }
+    case 2: // comparable magnitudes
+        return storeOf(mul(t, ext(withExponent(rng, -2, 2)), f));
+    case 3: { // cancellation: a within a few ulps of q b
+        const double near = storeOf(t);
+        const std::int64_t j = static_cast<std::int64_t>(rng.below(7)) - 3;
+        return bitsDouble(doubleBits(near) + static_cast<std::uint64_t>(j));
+    }
+    case 4: { // the range ends
+        const double ends[] = {0.0,
+                               -0.0,
+                               0x1p-1074,
+                               -0x1.8p-1073,
+                               0x1p-1022,
+                               0x1.fffffffffffffp1023,
+                               -0x1.fffffffffffffp1023,
+                               __builtin_inf(),
+                               -__builtin_inf()};
+        return ends[rng.below(9)];
+    }
+    case 5:
+        return withExponent(rng, -1022, 1023);
+    default:
+        return withExponent(rng, et - 70, et + 70 > 1023 ? 1023 : et + 70);
+    }
+}
+
+struct Tally {
+    std::uint64_t compared = 0, accepted = 0, mismatches = 0;
+    std::string first;
+    void add(const Tally& o) {
+        compared += o.compared;
+        accepted += o.accepted;
+        mismatches += o.mismatches;
+        if (first.empty()) first = o.first;
+    }
+};
+
+void check(Tally& tally, bool accepted, double fast, double a, Extended q, double b) {
+    ++tally.compared;
+    if (!accepted) return;
+    ++tally.accepted;
+    ArithFlags flags = 0;
+    const double exact = separate(a, q, b, flags);
+    if (flags == 0 && doubleBits(fast) == doubleBits(exact)) return;
+    if (tally.mismatches++ == 0) {
+        char text[200];
+        std::snprintf(text, sizeof text, "a=%a q=%s b=%a: fast %a, exact %a (flags %u)", a,
+                      testing::hexOf(q).c_str(), b, fast, exact, flags);
+        tally.first = text;
+    }
+}
+
+// Rows of random length, each element and the right-hand side drawn hard,
+// through the row kernel, and one element in eight through the scalar form.
+void runRows(const Kernel& kernel, std::uint64_t seed, std::uint64_t elements, double factor,
+             bool midpointsOnly, Tally& tally) {
+    SplitMix rng{seed};
+    while (tally.compared < elements) {
+        const Extended q = randomQuotient(rng);
+        double qh, ql;
+        update::splitQuotient(q, qh, ql);
+        const int count = 1 + static_cast<int>(rng.below(MaxOrder));
+        double a[MaxOrder], b[MaxOrder], before[MaxOrder], high[MaxOrder], low[MaxOrder];
+        for (int k = 0; k < count; ++k) {
+            b[k] = randomB(rng);
+            a[k] = before[k] = hardA(rng, q, b[k], midpointsOnly);
+        }
+        double rhsB = randomB(rng);
+        const double rhsBefore = hardA(rng, q, rhsB, midpointsOnly);
+        double rhs = rhsBefore;
+        if (kernel.split != nullptr) kernel.split(b, count, high, low);
+        const std::uint64_t rejected =
+            kernel.row(a, b, high, low, count, rhs, rhsB, qh, ql, factor);
+        for (int k = 0; k < count; ++k) {
+            const bool accepted = ((rejected >> k) & 1) == 0;
+            check(tally, accepted, a[k], before[k], q, b[k]);
+            if (!accepted && doubleBits(a[k]) != doubleBits(before[k])) {
+                ++tally.mismatches;
+                tally.first = "a rejected element was changed";
+            }
+            if (k % 8 == 0) {
+                double out;
+                const bool one = kernel.one(before[k], qh, ql, b[k], factor, out);
+                check(tally, one, out, before[k], q, b[k]);
+            }
+        }
+        check(tally, ((rejected >> count) & 1) == 0, rhs, rhsBefore, q, rhsB);
+    }
+}
+
+Tally runInThreads(const Kernel& kernel, std::uint64_t elements, double factor, bool midpointsOnly,
+                   std::uint64_t seed) {
+    constexpr unsigned Threads = 8;
+    std::vector<Tally> tallies(Threads);
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < Threads; ++t)
+        workers.emplace_back([&, t] {
+            runRows(kernel, seed + t, elements / Threads, factor, midpointsOnly, tallies[t]);
+        });
+    for (auto& w : workers)
+        w.join();
+    Tally total;
+    for (const Tally& t : tallies)
+        total.add(t);
+    return total;
+}
+
+TEST(UpdatePath, ReportsThePathTaken) {
+    const char* path = updatePathName();
+    std::printf("update path: %s\n", path);
+    ::testing::Test::RecordProperty("update_path", path);
+#if GAUSS_DOUBLE_KERNELS && defined(__x86_64__)
+    EXPECT_STREQ(path, update::avx2Kernel() != nullptr ? "avx2" : "sse2");
+#elif GAUSS_DOUBLE_KERNELS && defined(__aarch64__)
+    EXPECT_STREQ(path, "neon");
+#else
+    EXPECT_STREQ(path, "exact");
+#endif
+}
+
+TEST(UpdatePath, EveryKernelGivesTheExactBitsWhereItAccepts) {
+    const std::uint64_t cases =
+        testing::casesFromEnvironment("GAUSS_UPDATE_DIFF_CASES", 10'000'000);
+    for (const Kernel* kernel : builtKernels()) {
+        const Tally t = runInThreads(*kernel, cases, update::IntervalFactor, false, 1000);
+        std::printf("%s: %llu hard updates, %llu accepted, %llu mismatches\n", kernel->name,
+                    static_cast<unsigned long long>(t.compared),
+                    static_cast<unsigned long long>(t.accepted),
+                    static_cast<unsigned long long>(t.mismatches));
+        EXPECT_EQ(t.mismatches, 0u) << kernel->name << ": " << t.first;
+        // The cases are hard, not hopeless: most are still decided here.
+        EXPECT_GT(t.accepted, t.compared / 3) << kernel->name;
+    }
+}
+
+TEST(UpdatePath, AnIntervalOfHalfTheWidthAcceptsWrongResults) {
+    // 2^-65 instead of 2^-64 (1 + 2^-38): the bound the proof needs is not
+    // slack, and these cases see it.
+    for (const Kernel* kernel : builtKernels()) {
+        const Tally narrow = runInThreads(*kernel, 2'000'000, 0x1p-65, true, 2000);
+        const Tally proven = runInThreads(*kernel, 2'000'000, update::IntervalFactor, true, 2000);
+        std::printf("%s: 2^-65 gives %llu mismatches in %llu\n", kernel->name,
+                    static_cast<unsigned long long>(narrow.mismatches),
+                    static_cast<unsigned long long>(narrow.compared));
+        EXPECT_GT(narrow.mismatches, 0u) << kernel->name;
+        EXPECT_EQ(proven.mismatches, 0u) << kernel->name << ": " << proven.first;
+    }
+}
+
+TEST(UpdatePath, ThePivotColumnEntryIsTheExactResidue) {
+    for (const Kernel* kernel : builtKernels()) {
+        SplitMix rng{77};
+        Tally tally;
+        for (int n = 0; n < 1'000'000; ++n) {
+            double m = withExponent(rng, -60, 60), p = withExponent(rng, -60, 60);
+            switch (rng.below(6)) {
+            case 0: // an exact quotient: the residue is +0
+                m = p * static_cast<double>(static_cast<int>(rng.below(9)) - 4) / 4;
+                break;
+            case 1: // m a power of two
+                m = bitsDouble(doubleBits(m) & ~((1ULL << 52) - 1));
+                break;
+            case 2: // few bits, so that the residue lands on ties
+                m = static_cast<double>(1 + rng.below(1 << 20)) * 0x1p-10;
+                p = static_cast<double>(1 + rng.below(1 << 20)) * 0x1p-7;
+                break;
+            case 3:
+                p = withExponent(rng, -400, 399);
+                m = withExponent(rng, -440, 440);
+                break;
+            default:
+                break;
+            }
+            ArithFlags f = 0;
+            const Extended q = div(ext(m), ext(p), f);
+            double qh, ql, out;
+            if (f != 0 || !update::splitQuotient(q, qh, ql) || !update::operandInDomain(p))
+                continue;
+            const bool accepted = kernel->pivotColumn(m, p, qh, ql, out);
+            check(tally, accepted, out, m, q, p);
+        }
+        EXPECT_EQ(tally.mismatches, 0u) << kernel->name << ": " << tally.first;
+        // All but the powers of two (a sixth of the cases) and near-ties.
+        EXPECT_GT(tally.accepted, tally.compared * 3 / 4) << kernel->name;
+    }
+}
+
+// A portable kernel with the faults a compiler's rewriting of the double
+// steps causes: the two-sum's error term gone, the product's error gone, the
+// quotient's low part gone.
+enum Breakage { Sound, CollapsedTwoSum, NoProductError, NoLowPart };
+
+template <Breakage B>
+bool portableOne(double a, double qh, double ql, double b, double factor, double& out) {
+    const double p1 = qh * b;
+    const double e1 = B == NoProductError ? 0.0 : std::fma(qh, b, -p1);
+    const double c = B == NoLowPart ? e1 : std::fma(ql, b, e1);
+    const double s1 = a - p1;
+    const double v = s1 - a;
+    const double z = B == CollapsedTwoSum ? 0.0 : (a - (s1 - v)) - (p1 + v);
+    const double l = z - c;
+    const double width = (std::fmax(std::fabs(p1), 0x1p-900) + std::fabs(s1)) * factor;
+    const double hi = s1 + (l + width), lo = s1 + (l - width);
+    out = hi;
+    return hi == lo && std::fabs(hi) < __builtin_inf();
+}
+template <Breakage B>
+std::uint64_t portableRow(double* a, const double* b, const double*, const double*, int count,
+                          double& rhsA, double rhsB, double qh, double ql, double factor) {
+    std::uint64_t rejected = 0;
+    double out;
+    for (int k = 0; k < count; ++k) {
+        if (portableOne<B>(a[k], qh, ql, b[k], factor, out))
+            a[k] = out;
+        else
+            rejected |= 1ULL << k;
+    }
+    if (portableOne<B>(rhsA, qh, ql, rhsB, factor, out))
+        rhsA = out;
+    else
+        rejected |= 1ULL << count;
+    return rejected;
+}
+bool noPivot(double, double, double, double, double&) {
+    return false;
+}
+template <Breakage B>
+constexpr Kernel portable{"portable", portableRow<B>, portableOne<B>, nullptr, noPivot};
+
+// A pivot column form that takes every residue for zero.
+bool zeroPivot(double, double, double, double, double& out) {
+    out = 0.0;
+    return true;
+}
+constexpr Kernel zeroResidues{"zero residues", portableRow<Sound>, portableOne<Sound>, nullptr,
+                              zeroPivot};
+
+TEST(UpdatePath, TheSelfTestRefusesABrokenDoublePath) {
+    EXPECT_TRUE(update::selfTest(portable<Sound>));
+    EXPECT_FALSE(update::selfTest(portable<CollapsedTwoSum>));
+    EXPECT_FALSE(update::selfTest(portable<NoProductError>));
+    EXPECT_FALSE(update::selfTest(portable<NoLowPart>));
+    EXPECT_FALSE(update::selfTest(zeroResidues));
+    for (const Kernel* kernel : builtKernels())
+        EXPECT_TRUE(update::selfTest(*kernel)) << kernel->name;
+}
+
+TEST(UpdatePath, TheExactPathUnderAnotherFloatingPointEnvironment) {
+    if (builtKernels().empty()) GTEST_SKIP() << "no double kernel on this target";
+    ASSERT_NE(update::activeKernel(), nullptr);
+    for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        ASSERT_EQ(std::fesetround(mode), 0);
+        EXPECT_EQ(update::activeKernel(), nullptr) << mode;
+        EXPECT_STREQ(updatePathName(), "exact");
+        std::fesetround(FE_TONEAREST);
+    }
+#if defined(__x86_64__)
+    const unsigned csr = _mm_getcsr();
+    for (unsigned bit : {0x8000u /* flush to zero */, 0x0040u /* denormals are zero */,
+                         0x0200u /* division by zero unmasked */}) {
+        _mm_setcsr(bit == 0x0200u ? csr & ~bit : csr | bit);
+        const bool refused = update::activeKernel() == nullptr;
+        _mm_setcsr(csr);
+        EXPECT_TRUE(refused) << bit;
+    }
+#endif
+    EXPECT_NE(update::activeKernel(), nullptr);
+}
+
+} // namespace
+} // namespace gauss

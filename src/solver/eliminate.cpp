@@ -36,15 +36,13 @@ void update::forwardEliminateWith(LinearSystem& s, const Kernel* kernel, RowObse
                 pivot.known = false;
             }
             const double p = s.A(i, i);
-            const double m = s.A(r, i);
             if ((doubleBits(p) << 1) == 0)
                 continue; // then m is zero too, or it would have been exchanged up
-            // The quotient stays in extended; it is the same value for every k.
-            const Extended q = div(ext(m), ext(p));
-            // Each update is store(x - q * y): product, difference, store;
-            // B[r] first, then A[r][i..n].
+            // Each update is store(x - (m / p) * y): quotient, product,
+            // difference, store; B[r] first, then A[r][i..n]. The row starts
+            // at the copies m and p.
             const RowOutcome outcome =
-                reduceRow(kernel, pivot, q, s.B(r), s.B(i), &s.A(r, i), &s.A(i, i), n - i + 1);
+                reduceRow(kernel, pivot, s.B(r), s.B(i), &s.A(r, i), &s.A(i, i), n - i + 1);
             if (observe != nullptr) observe(context, s, i, r, outcome);
             if (outcome.flags != 0) [[unlikely]]
                 raiseArithmeticFault(outcome.flags);

@@ -84,7 +84,14 @@ bool pivotNeon(double m, double p, double qh, double ql, double& out) {
                         vgetq_lane_f64(g, 0), vgetq_lane_f64(ge, 0), out);
 }
 
-constexpr Kernel Neon{"neon", rowNeon, oneNeon, nullptr, pivotNeon};
+bool quotientNeon(double m, double p, Extended& q) {
+    const float64x2_t vm = vdupq_n_f64(m), vp = vdupq_n_f64(p);
+    const float64x2_t qd = vdivq_f64(vm, vp);
+    const float64x2_t r = vfmsq_f64(vm, qd, vp); // m - qd p, exact
+    return quotientFromParts(vgetq_lane_f64(qd, 0), vgetq_lane_f64(vdivq_f64(r, vp), 0), q);
+}
+
+constexpr Kernel Neon{"neon", rowNeon, oneNeon, nullptr, pivotNeon, quotientNeon};
 
 } // namespace
 

@@ -130,6 +130,14 @@ bool pivotSse2(double m, double p, double qh, double ql, double& out) {
     return pivotResidue(m, m - p1, productErrorSse2(qh, p, p1), g, productErrorSse2(ql, p, g), out);
 }
 
+bool quotientSse2(double m, double p, Extended& q) {
+    const double qd = m / p, p1 = qd * p;
+    // m - p1 is exact (p1 is within a factor two of m), and so is the
+    // remainder m - qd p, a double for a correctly rounded quotient.
+    const double r = (m - p1) - productErrorSse2(qd, p, p1);
+    return quotientFromParts(qd, r / p, q);
+}
+
 // ---- AVX2: four lanes with fused multiply-add for the product's error.
 
 GAUSS_AVX2 inline __m256d updateAvx2(__m256d a, __m256d b, __m256d qh, __m256d ql, __m256d factor,
@@ -236,6 +244,13 @@ GAUSS_AVX2 bool pivotAvx2(double m, double p, double qh, double ql, double& out)
                         _mm_cvtsd_f64(_mm_fmsub_sd(vql, vp, g)), out);
 }
 
+GAUSS_AVX2 bool quotientAvx2(double m, double p, Extended& q) {
+    const __m128d vm = _mm_set_sd(m), vp = _mm_set_sd(p);
+    const __m128d qd = _mm_div_sd(vm, vp);
+    const __m128d r = _mm_fnmadd_sd(qd, vp, vm); // m - qd p, exact
+    return quotientFromParts(_mm_cvtsd_f64(qd), _mm_cvtsd_f64(_mm_div_sd(r, vp)), q);
+}
+
 // AVX2 and FMA in the processor, and the operating system saving the AVX
 // registers.
 bool processorHasAvx2() {
@@ -251,8 +266,8 @@ bool processorHasAvx2() {
     return (ebx & (1u << 5)) != 0;
 }
 
-constexpr Kernel Sse2{"sse2", rowSse2, oneSse2, splitRowSse2, pivotSse2};
-constexpr Kernel Avx2{"avx2", rowAvx2, oneAvx2, nullptr, pivotAvx2};
+constexpr Kernel Sse2{"sse2", rowSse2, oneSse2, splitRowSse2, pivotSse2, quotientSse2};
+constexpr Kernel Avx2{"avx2", rowAvx2, oneAvx2, nullptr, pivotAvx2, quotientAvx2};
 
 } // namespace
 

@@ -157,6 +157,8 @@ bool selfTest(const Kernel& kernel) {
         const double exact = exactUpdate(mp[0], q, mp[1], flags);
         const bool accepted = kernel.pivotColumn(mp[0], mp[1], qh, ql, out);
         if (accepted && (flags != 0 || doubleBits(out) != doubleBits(exact))) return false;
+        Extended fastQ;
+        if (kernel.quotient(mp[0], mp[1], fastQ) && !identical(fastQ, q)) return false;
     }
     return true;
 }
@@ -164,8 +166,8 @@ bool selfTest(const Kernel& kernel) {
 namespace {
 
 // The kernel once chosen; Unchosen until the first solve asks.
-const Kernel ExactPath{"exact", nullptr, nullptr, nullptr, nullptr};
-const Kernel Unchosen{"unchosen", nullptr, nullptr, nullptr, nullptr};
+const Kernel ExactPath{"exact", nullptr, nullptr, nullptr, nullptr, nullptr};
+const Kernel Unchosen{"unchosen", nullptr, nullptr, nullptr, nullptr, nullptr};
 std::atomic<const Kernel*> chosen{&Unchosen};
 
 } // namespace
@@ -186,58 +188,59 @@ const Kernel* activeKernel() {
     return kernel == &ExactPath ? nullptr : kernel;
 }
 
-RowOutcome reduceRow(const Kernel* kernel, PivotRow& pivot, Extended q, double& bR, double bI,
-                     double* aR, const double* aI, int count) {
-    // aR[0] and aI[0] are m and p, and q = m / p.
+RowOutcome reduceRow(const Kernel* kernel, PivotRow& pivot, double& bR, double bI, double* aR,
+                     const double* aI, int count) {
     RowOutcome outcome{0, 0, count + 1};
+    const double m = aR[0], p = aI[0];
+    if (kernel != nullptr && !pivot.known) {
+        pivot.known = true;
+        pivot.inDomain = true;
+        for (int k = 0; k < count && pivot.inDomain; ++k)
+            pivot.inDomain = operandInDomain(aI[k]);
+        if (pivot.inDomain && kernel->split != nullptr)
+            kernel->split(aI, count, pivot.high, pivot.low);
+    }
+    // The quotient stays in extended; it is the same value for every k.
+    Extended q;
+    const bool fastQuotient = kernel != nullptr && pivot.inDomain && kernel->quotient(m, p, q);
+    if (!fastQuotient) q = div(ext(m), ext(p));
     double qh, ql;
-    if (kernel != nullptr && splitQuotient(q, qh, ql)) {
-        if (!pivot.known) {
-            pivot.known = true;
-            pivot.inDomain = true;
-            for (int k = 0; k < count && pivot.inDomain; ++k)
-                pivot.inDomain = operandInDomain(aI[k]);
-            if (pivot.inDomain && kernel->split != nullptr)
-                kernel->split(aI, count, pivot.high, pivot.low);
+    if (kernel != nullptr && pivot.inDomain && splitQuotient(q, qh, ql)) {
+        // A right-hand side outside the domain goes in as a neutral
+        // element and takes the exact path.
+        const bool rhsInDomain = operandInDomain(bI);
+        double rhsA = rhsInDomain ? bR : 1.0;
+        std::uint64_t rejected = kernel->row(aR, aI, pivot.high, pivot.low, count, rhsA,
+                                             rhsInDomain ? bI : 0.0, qh, ql, IntervalFactor);
+        const bool rhsDone = rhsInDomain && ((rejected >> count) & 1) == 0;
+        if (rhsDone) bR = rhsA;
+        rejected &= ~(1ULL << count);
+        // aR[0] is the pivot column's entry, m against p.
+        double fast;
+        if ((rejected & 1) != 0 && kernel->pivotColumn(aR[0], aI[0], qh, ql, fast)) {
+            aR[0] = fast;
+            rejected &= ~1ULL;
         }
-        if (pivot.inDomain) {
-            // A right-hand side outside the domain goes in as a neutral
-            // element and takes the exact path.
-            const bool rhsInDomain = operandInDomain(bI);
-            double rhsA = rhsInDomain ? bR : 1.0;
-            std::uint64_t rejected = kernel->row(aR, aI, pivot.high, pivot.low, count, rhsA,
-                                                 rhsInDomain ? bI : 0.0, qh, ql, IntervalFactor);
-            const bool rhsDone = rhsInDomain && ((rejected >> count) & 1) == 0;
-            if (rhsDone) bR = rhsA;
-            rejected &= ~(1ULL << count);
-            // aR[0] is the pivot column's entry, m against p.
-            double fast;
-            if ((rejected & 1) != 0 && kernel->pivotColumn(aR[0], aI[0], qh, ql, fast)) {
-                aR[0] = fast;
-                rejected &= ~1ULL;
+        outcome.exactElements = (rejected != 0 ? std::popcount(rejected) : 0) + (rhsDone ? 0 : 1);
+        // The rejected elements in the exact path's own order: the
+        // right-hand side, then the row from left to right. Accepted
+        // elements never fault, so the first fault is the exact path's.
+        if (!rhsDone) {
+            bR = exactUpdate(bR, q, bI, outcome.flags);
+            if (outcome.flags != 0) {
+                outcome.element = -1;
+                return outcome;
             }
-            outcome.exactElements =
-                (rejected != 0 ? std::popcount(rejected) : 0) + (rhsDone ? 0 : 1);
-            // The rejected elements in the exact path's own order: the
-            // right-hand side, then the row from left to right. Accepted
-            // elements never fault, so the first fault is the exact path's.
-            if (!rhsDone) {
-                bR = exactUpdate(bR, q, bI, outcome.flags);
-                if (outcome.flags != 0) {
-                    outcome.element = -1;
-                    return outcome;
-                }
-            }
-            for (; rejected != 0; rejected &= rejected - 1) {
-                const int k = std::countr_zero(rejected);
-                aR[k] = exactUpdate(aR[k], q, aI[k], outcome.flags);
-                if (outcome.flags != 0) {
-                    outcome.element = k;
-                    return outcome;
-                }
-            }
-            return outcome;
         }
+        for (; rejected != 0; rejected &= rejected - 1) {
+            const int k = std::countr_zero(rejected);
+            aR[k] = exactUpdate(aR[k], q, aI[k], outcome.flags);
+            if (outcome.flags != 0) {
+                outcome.element = k;
+                return outcome;
+            }
+        }
+        return outcome;
     }
     bR = exactUpdate(bR, q, bI, outcome.flags);
     if (outcome.flags != 0) {

@@ -64,6 +64,8 @@ struct Kernel {
     // The pivot column's entry store(m - q p), for q = RN64(m / p) from the
     // same m and p (what the row kernel rejects: it cancels to a residue).
     bool (*pivotColumn)(double m, double p, double qh, double ql, double& out);
+    // q = RN64(m / p), the extended quotient, where it is proven.
+    bool (*quotient)(double m, double p, Extended& q);
 };
 
 // The kernels built for this target, each null where it is not built or the
@@ -140,10 +142,12 @@ struct RowOutcome {
     int exactElements;
 };
 
-// bR <- store(bR - q bI), then aR[k] <- store(aR[k] - q aI[k]) for k < count,
-// the rejected elements on the exact path in that order.
-RowOutcome reduceRow(const Kernel* kernel, PivotRow& pivot, Extended q, double& bR, double bI,
-                     double* aR, const double* aI, int count);
+// With q = m / p for m = aR[0] and p = aI[0] (p non-zero): bR <- store(bR -
+// q bI), then aR[k] <- store(aR[k] - q aI[k]) for k < count, the rejected
+// elements on the exact path in that order. A fault of the division itself
+// is raised here.
+RowOutcome reduceRow(const Kernel* kernel, PivotRow& pivot, double& bR, double bI, double* aR,
+                     const double* aI, int count);
 
 // Forward elimination with the given kernel (null: the exact path only),
 // calling observe after every row update, a faulting one included, before

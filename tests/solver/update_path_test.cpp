@@ -371,16 +371,26 @@ std::uint64_t portableRow(double* a, const double* b, const double*, const doubl
 bool noPivot(double, double, double, double, double&) {
     return false;
 }
+bool noQuotient(double, double, Extended&) {
+    return false;
+}
 template <Breakage B>
-constexpr Kernel portable{"portable", portableRow<B>, portableOne<B>, nullptr, noPivot};
+constexpr Kernel portable{"portable", portableRow<B>, portableOne<B>, nullptr, noPivot, noQuotient};
 
 // A pivot column form that takes every residue for zero.
 bool zeroPivot(double, double, double, double, double& out) {
     out = 0.0;
     return true;
 }
-constexpr Kernel zeroResidues{"zero residues", portableRow<Sound>, portableOne<Sound>, nullptr,
-                              zeroPivot};
+constexpr Kernel zeroResidues{"zero residues", portableRow<Sound>, portableOne<Sound>,
+                              nullptr,         zeroPivot,          noQuotient};
+// A quotient that is only the double one.
+bool doubleQuotient(double m, double p, Extended& q) {
+    q = ext(m / p);
+    return true;
+}
+constexpr Kernel doubleQuotients{
+    "double quotients", portableRow<Sound>, portableOne<Sound>, nullptr, noPivot, doubleQuotient};
 
 TEST(UpdatePath, TheSelfTestRefusesABrokenDoublePath) {
     EXPECT_TRUE(update::selfTest(portable<Sound>));
@@ -388,6 +398,7 @@ TEST(UpdatePath, TheSelfTestRefusesABrokenDoublePath) {
     EXPECT_FALSE(update::selfTest(portable<NoProductError>));
     EXPECT_FALSE(update::selfTest(portable<NoLowPart>));
     EXPECT_FALSE(update::selfTest(zeroResidues));
+    EXPECT_FALSE(update::selfTest(doubleQuotients));
     for (const Kernel* kernel : builtKernels())
         EXPECT_TRUE(update::selfTest(*kernel)) << kernel->name;
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "arith/extended.h"
+#include "solver/update_path.h"
 
 namespace gauss {
 namespace {
@@ -42,6 +43,8 @@ TEST(BuildSummary, PathsOfThisTarget) {
                 excess ? "double sums keep excess precision" : "double sums rounded to double",
                 LDBL_MANT_DIG);
     std::printf("[build] %s: extended arithmetic on %s\n", GAUSS_TARGET_NAME, wideStepsName());
+    std::printf("[build] %s: solver updates on the %s path\n", GAUSS_TARGET_NAME,
+                updatePathName());
 
     EXPECT_EQ(little, std::endian::native == std::endian::little);
     EXPECT_EQ(excess, FLT_EVAL_METHOD == 2);
@@ -49,6 +52,20 @@ TEST(BuildSummary, PathsOfThisTarget) {
     EXPECT_STREQ(wideStepsName(), "128-bit integers");
 #else
     EXPECT_STREQ(wideStepsName(), "32-bit halves");
+#endif
+    // The double path needs double sums rounded to double: none where the
+    // compiler keeps excess precision, and none but on the two targets that
+    // have a kernel for it.
+    const std::string path = updatePathName();
+    if (excess || FLT_EVAL_METHOD != 0) {
+        EXPECT_EQ(path, "exact");
+    }
+#if defined(__x86_64__)
+    EXPECT_TRUE(path == "avx2" || path == "sse2") << path;
+#elif defined(__aarch64__)
+    EXPECT_EQ(path, "neon");
+#else
+    EXPECT_EQ(path, "exact");
 #endif
 }
 

@@ -159,7 +159,7 @@ TEST(UpdateElimination, EveryKernelLeavesTheExactPathsStoreAfterEveryRowUpdate) 
     for (const Kernel* k : {update::avx2Kernel(), update::sse2Kernel(), update::neonKernel()})
         if (k != nullptr) kernels.push_back(k);
     if (kernels.empty()) GTEST_SKIP() << "no double kernel on this target";
-    const std::uint64_t rounds = testing::casesFromEnvironment("GAUSS_UPDATE_SYSTEMS", 40);
+    const std::uint64_t rounds = testing::casesFromEnvironment("GAUSS_UPDATE_SYSTEMS", 200);
     const int orders[] = {1, 2, 3, 4, 5, 7, 9, 16, 33, 50};
     SplitMix rng{4242};
     int systems = 0, faults = 0;

@@ -1,14 +1,14 @@
-// The hardware double path of the solver's update against the separate
-// integer operations: every kernel built for this target, element by element
-// on hard updates, in whole eliminations and back substitutions after every
-// row update, and the refusals that keep a broken double path out.
+// The hardware double path of the solver's update against the x87 (the
+// arithmetic's separate integer operations on machines without one): every
+// kernel built for this target, element by element on hard updates, the
+// pivot column's residues, and the refusals that keep a broken double path
+// out.
 #include <gtest/gtest.h>
 
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "arith/operands.h"
@@ -18,6 +18,9 @@
 #include "solver/update_path.h"
 #include "support/differential.h"
 #include "support/fault_capture.h"
+#include "support/split_mix.h"
+#include "support/workers.h"
+#include "support/x87.h"
 
 #if defined(__x86_64__)
 #include <xmmintrin.h>
@@ -36,10 +39,29 @@ std::vector<const Kernel*> builtKernels() {
     return kernels;
 }
 
-// store(a - q b) by the separate operations, with every fault bit raised.
+// store(a - q b) by separate operations, with every fault bit raised: the
+// x87's product, difference and store where the machine has one, else the
+// arithmetic's integer operations (which other tests hold to the x87).
 double separate(double a, Extended q, double b, ArithFlags& flags) {
+#if GAUSS_HAVE_X87
+    unsigned product = 0, difference = 0, store = 0;
+    const long double t = x87::mul(x87::toLong(q), static_cast<long double>(b), product);
+    const long double d = x87::sub(static_cast<long double>(a), t, difference);
+    const double r = x87::store(d, store);
+    flags = static_cast<ArithFlags>(product | difference | store);
+    return r;
+#else
     const Extended t = mul(q, ext(b), flags);
     return storeDouble(sub(ext(a), t, flags), flags);
+#endif
+}
+
+// Each worker computes its references on the x87 at 64-bit precision, which
+// is not every system's default for a new thread.
+void prepareReference() {
+#if GAUSS_HAVE_X87
+    x87::setControlWord();
+#endif
 }
 
 double withExponent(SplitMix& rng, int low, int high) {
@@ -237,15 +259,15 @@ void runRows(const Kernel& kernel, std::uint64_t seed, std::uint64_t elements, d
 
 Tally runInThreads(const Kernel& kernel, std::uint64_t elements, double factor, bool midpointsOnly,
                    std::uint64_t seed) {
-    constexpr unsigned Threads = 8;
-    std::vector<Tally> tallies(Threads);
-    std::vector<std::thread> workers;
-    for (unsigned t = 0; t < Threads; ++t)
-        workers.emplace_back([&, t] {
-            runRows(kernel, seed + t, elements / Threads, factor, midpointsOnly, tallies[t]);
-        });
-    for (auto& w : workers)
-        w.join();
+    // The same split of the cases on every machine, whatever runs them.
+    constexpr unsigned Shares = 8;
+    const unsigned workers = testing::workerCount(Shares);
+    std::vector<Tally> tallies(Shares);
+    testing::runWorkers(workers, [&](unsigned w) {
+        prepareReference();
+        for (unsigned t = w; t < Shares; t += workers)
+            runRows(kernel, seed + t, elements / Shares, factor, midpointsOnly, tallies[t]);
+    });
     Tally total;
     for (const Tally& t : tallies)
         total.add(t);
@@ -294,10 +316,26 @@ TEST(UpdatePath, AnIntervalOfHalfTheWidthAcceptsWrongResults) {
     }
 }
 
-TEST(UpdatePath, ThePivotColumnEntryIsTheExactResidue) {
+// The extended quotient m / p with the x87's fault bits, or the arithmetic's
+// where the machine has no x87.
+Extended referenceQuotient(double m, double p, ArithFlags& flags) {
+#if GAUSS_HAVE_X87
+    unsigned f = 0;
+    const long double q = x87::div(static_cast<long double>(m), static_cast<long double>(p), f);
+    flags = static_cast<ArithFlags>(f);
+    return x87::fromLong(q);
+#else
+    return div(ext(m), ext(p), flags);
+#endif
+}
+
+TEST(UpdatePath, ThePivotColumnEntryIsTheExactResidueAndTheQuotientTheExtendedOne) {
+    prepareReference();
     for (const Kernel* kernel : builtKernels()) {
         SplitMix rng{77};
         Tally tally;
+        std::uint64_t quotients = 0, quotientsTaken = 0, quotientMismatches = 0;
+        std::string firstQuotient;
         for (int n = 0; n < 1'000'000; ++n) {
             double m = withExponent(rng, -60, 60), p = withExponent(rng, -60, 60);
             switch (rng.below(6)) {
@@ -319,16 +357,30 @@ TEST(UpdatePath, ThePivotColumnEntryIsTheExactResidue) {
                 break;
             }
             ArithFlags f = 0;
-            const Extended q = div(ext(m), ext(p), f);
+            const Extended q = referenceQuotient(m, p, f);
             double qh, ql, out;
             if (f != 0 || !update::splitQuotient(q, qh, ql) || !update::operandInDomain(p))
                 continue;
             const bool accepted = kernel->pivotColumn(m, p, qh, ql, out);
             check(tally, accepted, out, m, q, p);
+            // The solver asks for the quotient only with p in the domain.
+            Extended fastQ;
+            ++quotients;
+            if (!kernel->quotient(m, p, fastQ)) continue;
+            ++quotientsTaken;
+            if (!identical(fastQ, q) && quotientMismatches++ == 0) {
+                char text[160];
+                std::snprintf(text, sizeof text, "m=%a p=%a: fast %s, exact %s", m, p,
+                              testing::hexOf(fastQ).c_str(), testing::hexOf(q).c_str());
+                firstQuotient = text;
+            }
         }
         EXPECT_EQ(tally.mismatches, 0u) << kernel->name << ": " << tally.first;
         // All but the powers of two (a sixth of the cases) and near-ties.
         EXPECT_GT(tally.accepted, tally.compared * 3 / 4) << kernel->name;
+        EXPECT_EQ(quotientMismatches, 0u) << kernel->name << ": " << firstQuotient;
+        // The double quotient decides all but powers of two and near-ties.
+        EXPECT_GT(quotientsTaken, quotients * 3 / 4) << kernel->name;
     }
 }
 

@@ -445,10 +445,16 @@ constexpr Kernel doubleQuotients{
     "double quotients", portableRow<Sound>, portableOne<Sound>, nullptr, noPivot, doubleQuotient};
 
 TEST(UpdatePath, TheSelfTestRefusesABrokenDoublePath) {
+    // The portable kernels drop a step of the double arithmetic as written.
+    // Where the compiler evaluates doubles with excess precision (a target
+    // that builds no kernel), the wider registers can make up for the lost
+    // term, so there only the forms that are wrong in any precision count.
+#if GAUSS_DOUBLE_ARITHMETIC_AS_WRITTEN
     EXPECT_TRUE(update::selfTest(portable<Sound>));
     EXPECT_FALSE(update::selfTest(portable<CollapsedTwoSum>));
     EXPECT_FALSE(update::selfTest(portable<NoProductError>));
     EXPECT_FALSE(update::selfTest(portable<NoLowPart>));
+#endif
     EXPECT_FALSE(update::selfTest(zeroResidues));
     EXPECT_FALSE(update::selfTest(doubleQuotients));
     for (const Kernel* kernel : builtKernels())

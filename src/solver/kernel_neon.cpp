@@ -2,17 +2,22 @@
 // the base architecture). Every step is one IEEE double operation, rounded
 // to nearest; update_bound.md proves the acceptance test. Built with
 // contraction off, so no product fuses with a sum by itself.
+
+// Clang: the file's double operations as written whatever the command line
+// says of reassociation, reciprocals, signed zeros or NaNs (GCC has no such
+// pragma; row_update.h refuses the kernels under those flags instead).
+#if defined(__clang__)
+#pragma float_control(precise, on)
+#pragma clang fp contract(off)
+#pragma clang fp reassociate(off)
+#endif
+
 #include "solver/kernel_common.h"
 #include "solver/row_update.h"
 
 #if defined(__aarch64__) && GAUSS_DOUBLE_KERNELS
 
 #include <arm_neon.h>
-
-#if defined(__clang__)
-#pragma clang fp contract(off)
-#pragma clang fp reassociate(off)
-#endif
 
 namespace gauss::update {
 namespace {

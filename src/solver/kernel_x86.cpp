@@ -4,6 +4,16 @@
 // Built with contraction off, so no product fuses with a sum by itself; the
 // AVX2 functions carry their target attribute, and nothing else in this file
 // or its headers is compiled for AVX2.
+
+// Clang: the file's double operations as written whatever the command line
+// says of reassociation, reciprocals, signed zeros or NaNs (GCC has no such
+// pragma; row_update.h refuses the kernels under those flags instead).
+#if defined(__clang__)
+#pragma float_control(precise, on)
+#pragma clang fp contract(off)
+#pragma clang fp reassociate(off)
+#endif
+
 #include "solver/kernel_common.h"
 #include "solver/row_update.h"
 
@@ -12,11 +22,6 @@
 #include <cpuid.h>
 #include <emmintrin.h>
 #include <immintrin.h>
-
-#if defined(__clang__)
-#pragma clang fp contract(off)
-#pragma clang fp reassociate(off)
-#endif
 
 #define GAUSS_AVX2 __attribute__((target("avx2,fma")))
 

@@ -43,8 +43,7 @@ TEST(BuildSummary, PathsOfThisTarget) {
                 excess ? "double sums keep excess precision" : "double sums rounded to double",
                 LDBL_MANT_DIG);
     std::printf("[build] %s: extended arithmetic on %s\n", GAUSS_TARGET_NAME, wideStepsName());
-    std::printf("[build] %s: solver updates on the %s path\n", GAUSS_TARGET_NAME,
-                updatePathName());
+    std::printf("[build] %s: solver updates on the %s path\n", GAUSS_TARGET_NAME, updatePathName());
 
     EXPECT_EQ(little, std::endian::native == std::endian::little);
     EXPECT_EQ(excess, FLT_EVAL_METHOD == 2);

@@ -288,8 +288,10 @@ TEST(UpdatePath, ReportsThePathTaken) {
 }
 
 TEST(UpdatePath, EveryKernelGivesTheExactBitsWhereItAccepts) {
+    // Under an emulator the reference is the integer path, not the x87, and
+    // the whole count runs there as well.
     const std::uint64_t cases =
-        testing::casesFromEnvironment("GAUSS_UPDATE_DIFF_CASES", 10'000'000);
+        testing::casesFromEnvironment("GAUSS_UPDATE_DIFF_CASES", 10'000'000, GAUSS_HAVE_X87 != 0);
     for (const Kernel* kernel : builtKernels()) {
         const Tally t = runInThreads(*kernel, cases, update::IntervalFactor, false, 1000);
         std::printf("%s: %llu hard updates, %llu accepted, %llu mismatches\n", kernel->name,

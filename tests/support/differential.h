@@ -14,10 +14,13 @@ namespace gauss::testing {
 
 // A count that the variable sets is taken as given; the default count is
 // divided by GAUSS_DIFF_CASE_DIVISOR when that is set (runs under an emulator,
-// which computes the x87 in software, take a share of the default).
-inline std::uint64_t casesFromEnvironment(const char* variable, std::uint64_t fallback) {
+// which computes the x87 in software, take a share of the default), unless
+// the test says its cases cost no more there (shared false).
+inline std::uint64_t casesFromEnvironment(const char* variable, std::uint64_t fallback,
+                                          bool shared = true) {
     const char* env = std::getenv(variable);
     if (env != nullptr) return std::strtoull(env, nullptr, 10);
+    if (!shared) return fallback;
     const char* divisorText = std::getenv("GAUSS_DIFF_CASE_DIVISOR");
     const std::uint64_t divisor =
         divisorText != nullptr ? std::strtoull(divisorText, nullptr, 10) : 1;

@@ -30,10 +30,7 @@ bool nextByte(ConsoleReader& r, std::uint8_t& b) {
     }
     for (;;) {
         if (r.position < r.count) {
-            if (r.block[r.position] == EndOfInputMark) {
-                r.atEnd = true;
-                return false;
-            }
+            if (r.block[r.position] == EndOfInputMark) return false;
             b = r.block[r.position++];
             return true;
         }
@@ -50,7 +47,6 @@ bool nextByte(ConsoleReader& r, std::uint8_t& b) {
             // without another fetch.
             r.block[0] = EndOfInputMark;
             r.count = 1;
-            r.atEnd = true;
             return false;
         }
         r.count = got.count <= ReaderBlockSize ? got.count : ReaderBlockSize;

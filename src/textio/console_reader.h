@@ -16,7 +16,6 @@ inline constexpr int RealTokenLimit = 64;
 
 struct ConsoleReader {
     bool open;
-    bool atEnd;
     platform::Handle handle;
     std::int32_t position; // next byte to take from block
     std::int32_t count;    // bytes the last fetch put into block

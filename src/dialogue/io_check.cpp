@@ -2,6 +2,7 @@
 
 #include "arith/fault.h"
 #include "platform/platform.h"
+#include "textio/decimal_text.h"
 #include "textio/io_error.h"
 
 namespace gauss {
@@ -55,24 +56,6 @@ void ioErrorMessage(IoCode code, char* out, int capacity) {
     decimalText(code.code, digits);
     copyText(digits, out, capacity, at);
     out[at] = '\0';
-}
-
-int decimalText(std::int32_t value, char* out) {
-    // The magnitude in unsigned arithmetic: -2147483648 needs no special case.
-    std::uint32_t magnitude =
-        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    char reversed[DecimalTextCapacity];
-    int count = 0;
-    do {
-        reversed[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    int length = 0;
-    if (value < 0) out[length++] = '-';
-    while (count > 0)
-        out[length++] = reversed[--count];
-    out[length] = '\0';
-    return length;
 }
 
 Fault ioFault(IoCode code, std::uintptr_t position) {

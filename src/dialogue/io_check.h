@@ -21,9 +21,4 @@ void ioErrorMessage(IoCode code, char* out, int capacity);
 // The EInOutError fault for an I/O code, placed at position.
 Fault ioFault(IoCode code, std::uintptr_t position);
 
-// The decimal form of value, a minus sign first when negative, NUL-terminated
-// into out, which holds at least DecimalTextCapacity bytes. Returns its length.
-inline constexpr int DecimalTextCapacity = 12;
-int decimalText(std::int32_t value, char* out);
-
 } // namespace gauss

@@ -1,5 +1,6 @@
 #include "textio/console_writer.h"
 
+#include "textio/decimal_text.h"
 #include "textio/io_error.h"
 
 namespace gauss {
@@ -91,18 +92,9 @@ void writeText(ConsoleWriter& w, const char16_t* text) {
 
 void writeInteger(ConsoleWriter& w, std::int32_t value) {
     if (!ensureOpen(w)) return;
-    // The magnitude in unsigned arithmetic, so that -2147483648 needs no
-    // special case.
-    std::uint32_t magnitude =
-        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    std::uint8_t digits[11];
-    std::int32_t start = sizeof digits;
-    do {
-        digits[--start] = static_cast<std::uint8_t>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) digits[--start] = '-';
-    appendBytes(w, digits + start, static_cast<std::int32_t>(sizeof digits) - start);
+    char digits[DecimalTextCapacity];
+    const int length = decimalText(value, digits);
+    appendBytes(w, reinterpret_cast<const std::uint8_t*>(digits), length);
 }
 
 void writeChar(ConsoleWriter& w, char16_t ch) {

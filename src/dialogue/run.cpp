@@ -7,6 +7,7 @@
 #include "solver/linear_system.h"
 #include "textio/console_reader.h"
 #include "textio/console_writer.h"
+#include "textio/decimal_text.h"
 
 namespace gauss {
 
@@ -30,12 +31,13 @@ void line(ConsoleWriter& w, const char16_t* text) {
     Fault fault{};
     fault.faultClass = &ERangeError;
     fault.position = GAUSS_CALLER_ADDRESS();
-    // "Ordem N fora do intervalo de 1 a 50", N in decimal.
-    char order[DecimalTextCapacity];
+    // "Ordem N fora do intervalo de 1 a M", N and M = MaxOrder in decimal.
+    char order[DecimalTextCapacity], largest[DecimalTextCapacity];
     decimalText(n, order);
+    decimalText(MaxOrder, largest);
     char text[FaultMessageCapacity];
     int at = 0;
-    const char* const parts[] = {"Ordem ", order, " fora do intervalo de 1 a 50"};
+    const char* const parts[] = {"Ordem ", order, " fora do intervalo de 1 a ", largest};
     for (const char* part : parts)
         for (; *part != '\0'; ++part)
             text[at++] = *part;

@@ -4,6 +4,8 @@
 // bits), and ends in one rounding core, roundPack.
 #include "arith/extended.h"
 
+#include <cassert>
+
 #include "arith/wide.h"
 
 namespace gauss {
@@ -334,6 +336,7 @@ bool less(Extended a, Extended b) {
 }
 
 int exponentOf(Extended x) {
+    assert(isFinite(x) && !isZero(x));
     return unpackFinite(x).exp - ExtendedBias;
 }
 

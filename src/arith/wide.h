@@ -5,6 +5,7 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <cstdint>
 
 namespace gauss {
@@ -65,6 +66,7 @@ inline void multiply64(std::uint64_t a, std::uint64_t b, std::uint64_t& high, st
 // high < divisor and bit 63 of divisor set, so the quotient fits 64 bits.
 inline std::uint64_t divide128(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
                                std::uint64_t& remainder) {
+    assert(high < divisor && (divisor >> 63) != 0);
 #if defined(GAUSS_HAVE_INT128)
     Uint128 n = (static_cast<Uint128>(high) << 64) | low;
     std::uint64_t q = static_cast<std::uint64_t>(n / divisor);

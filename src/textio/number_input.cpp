@@ -177,10 +177,7 @@ bool parseReal(const std::uint8_t* token, std::int32_t length, Extended& value, 
 
 bool parseReal(const std::uint8_t* token, std::int32_t length, Extended& value) {
     ArithFlags flags = 0;
-    bool converted = convertReal(token, length, value, flags);
-    if (flags != 0) [[unlikely]]
-        raiseArithmeticFault(flags);
-    return converted;
+    return raiseIfFaulted(convertReal(token, length, value, flags), flags);
 }
 
 } // namespace gauss

@@ -11,20 +11,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 exec </dev/null
 
-packages=(clang libclang-rt-14-dev)
-need=()
-for pkg in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
-done
-if ((${#need[@]})); then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${need[@]}"
-fi
+bash .ci/install.sh
 
 step() { printf '\n=== %s\n' "$*"; }
 seconds="${GAUSS_FUZZ_SECONDS:-60}"
-targets=(reader format_real arith run)
 
 status=0
 step "asan: the whole test suite under the sanitizers"
@@ -32,6 +22,8 @@ cmake --workflow --preset asan || status=1
 
 step "fuzz: building the targets"
 if cmake --preset fuzz && cmake --build --preset fuzz; then
+  # The targets as fuzz/CMakeLists.txt lists them.
+  mapfile -t targets <build/fuzz/fuzz/targets.txt
   findings=build/fuzz/findings
   rm -rf "$findings" build/fuzz/work
   pids=()

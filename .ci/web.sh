@@ -7,15 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 exec </dev/null
 
-need=()
-dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q 'install ok installed' || need+=(chromium)
-command -v node >/dev/null || need+=(nodejs)
-command -v npm >/dev/null || need+=(npm)
-if ((${#need[@]})); then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${need[@]}"
-fi
+bash .ci/install.sh
 
 test -x build/release/gauss || cmake --workflow --preset test
 cmake --preset wasm >/dev/null

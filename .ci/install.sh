@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# CI: installs what a fresh Debian machine lacks for every CI step (apt-get,
+# as root), in one place for .ci/run, .ci/web.sh and .ci/fuzz-and-sanitize.sh;
+# does nothing when all of it is there.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev googletest python3
+          # the cross targets and what runs their programs
+          g++-mingw-w64-x86-64-posix wine wine64 qemu-user g++-aarch64-linux-gnu
+          g++-s390x-linux-gnu g++-i686-linux-gnu
+          clang-14 lld-14 llvm-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
+          libclang-rt-14-dev-wasm32
+          # the packages and the manual page
+          mandoc man-db lintian dpkg-dev file unzip
+          # the sanitizers and the fuzz targets
+          clang libclang-rt-14-dev
+          # the format check: the style file is written for clang-format 14
+          clang-format-14
+          # the page's browser tests
+          chromium)
+# Node runs the WebAssembly build's tests and builds the page; Debian's,
+# unless one is there.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
+need=()
+for pkg in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
+done
+if ((${#need[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${need[@]}"
+fi

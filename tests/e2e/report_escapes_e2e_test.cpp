@@ -11,56 +11,29 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "support/report_text.h"
 #include "support/run_program.h"
+#include "support/terminal_session.h"
+#include "support/whole_runs.h"
 
 extern char** environ;
 
 namespace gauss {
 namespace {
 
-// Far beyond what any run needs; only keeps a stuck run from hanging the suite.
-constexpr int WaitLimitMilliseconds = 30000;
-
-long long nowMilliseconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-bool windowsProgram() {
-    const std::string p = testing::programUnderTest();
-    return p.size() > 4 && p.compare(p.size() - 4, 4, ".exe") == 0;
-}
-
-// Waits for the child; its exit status, or -1 for a signal (which is put in
-// signalOut) or when it had to be stopped.
-int waitForExit(pid_t pid, int* signalOut = nullptr) {
-    const long long deadline = nowMilliseconds() + WaitLimitMilliseconds;
-    int status = 0;
-    pid_t done = 0;
-    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && nowMilliseconds() < deadline)
-        poll(nullptr, 0, 5);
-    if (done != pid) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-    }
-    if (WIFSIGNALED(status) && signalOut != nullptr) *signalOut = WTERMSIG(status);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing::nowMilliseconds;
+using testing::reportSummary;
+using testing::WaitLimitMilliseconds;
+using testing::windowsProgram;
 
 // A directory of its own for one test, removed with what is left in it.
 struct Scratch {
@@ -110,15 +83,6 @@ struct FileRun {
     int signal = 0;
 };
 
-// The words of a command as exec takes them; the strings must outlive it.
-std::vector<char*> argvOf(std::vector<std::string>& words) {
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    return argv;
-}
-
 // Runs a child with standard input from the given bytes, standard output in
 // a file and standard error on a pipe (which no file-size limit touches; a
 // report is far smaller than a pipe holds); start runs in the child and must exec (only
@@ -152,16 +116,11 @@ FileRun runWithFiles(const Scratch& dir, const std::string& input,
     close(in);
     close(out);
     close(errPipe[1]);
-    r.status = waitForExit(pid, &r.signal);
+    r.status = testing::waitForExit(pid, nowMilliseconds() + WaitLimitMilliseconds, &r.signal);
     r.out = readWhole(outPath);
     r.err = readAll(errPipe[0]);
     close(errPipe[0]);
     return r;
-}
-
-std::string messageOf(const std::string& err) {
-    const testing::ReportParts parts = testing::parseReport(err);
-    return parts.wellFormed ? parts.faultClass + ": " + parts.message : "not a report: " + err;
 }
 
 // --- The file-size limit ---------------------------------------------------
@@ -169,15 +128,6 @@ std::string messageOf(const std::string& err) {
 // An order-3 run: its first 234 bytes are the prompts, known texts; the
 // listings follow.
 const std::string OrderThree = "3\n2\n1\n1\n4\n-6\n0\n-2\n7\n2\n5\n-2\n9\n0\n";
-std::string orderThreePrompts() {
-    std::string p = "Entre com a ordem da matriz A: \r\n";
-    for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j)
-            p += "Entre com A" + std::to_string(i) + std::to_string(j) + ": \r\n";
-    for (int i = 1; i <= 3; ++i)
-        p += "Entre com B" + std::to_string(i) + ": \r\n";
-    return p;
-}
 
 // Standard output in a file under a size limit: the write that would pass
 // the limit is refused (after the system has taken what still fits), the run
@@ -188,11 +138,11 @@ std::string orderThreePrompts() {
 TEST(FileSizeLimit, RefusedWriteEndsInTheReportWithEveryByteBeforeIt) {
     if (windowsProgram()) GTEST_SKIP() << "a Windows program knows no file-size limit";
     Scratch dir;
-    std::vector<std::string> words = testing::commandLine();
-    const std::vector<char*> argv = argvOf(words);
-    const FileRun whole = runWithFiles(dir, OrderThree, [&] { execvp(argv[0], argv.data()); });
+    testing::Command command;
+    char* const* argv = command.argv();
+    const FileRun whole = runWithFiles(dir, OrderThree, [&] { execvp(argv[0], argv); });
     ASSERT_EQ(whole.status, 0) << whole.err;
-    const std::string prompts = orderThreePrompts();
+    const std::string prompts = testing::prompts(3);
     ASSERT_EQ(prompts.size(), 234u);
     ASSERT_EQ(whole.out.substr(0, prompts.size()), prompts);
     ASSERT_GT(whole.out.size(), 600u);
@@ -202,12 +152,12 @@ TEST(FileSizeLimit, RefusedWriteEndsInTheReportWithEveryByteBeforeIt) {
         const FileRun r = runWithFiles(dir, OrderThree, [&] {
             const rlimit l{limit, limit};
             if (setrlimit(RLIMIT_FSIZE, &l) != 0) _exit(125);
-            execvp(argv[0], argv.data());
+            execvp(argv[0], argv);
         });
         EXPECT_EQ(r.signal, 0) << "ended by a signal";
         EXPECT_EQ(r.status, 1);
         // EFBIG is 27 on Linux, whatever the processor.
-        EXPECT_EQ(messageOf(r.err), "EInOutError: I/O error 27.");
+        EXPECT_EQ(reportSummary(r.err), "EInOutError: I/O error 27.");
         const std::string expected =
             limit <= prompts.size() ? prompts.substr(0, limit) : whole.out.substr(0, limit);
         EXPECT_EQ(r.out, expected);
@@ -280,11 +230,11 @@ std::string moduleOf(const Scratch& dir, const Emulator& emulator, int workingDi
         words.push_back(startedAs);
     const std::string path = std::string("./") + file;
     if (!emulator.words.empty()) words.push_back(path);
-    std::vector<char*> args = argvOf(words);
+    testing::Command args(std::move(words));
     const char* start = emulator.words.empty() ? path.c_str() : emulator.words.front().c_str();
     const FileRun r = runWithFiles(dir, "x\n", [&] {
         if (fchdir(workingDirectory) != 0) _exit(124);
-        execve(start, args.data(), environ);
+        execve(start, args.argv(), environ);
     });
     EXPECT_EQ(r.status, 1) << r.err;
     // A sanitizer's runtime cannot read the path either and says so first,
@@ -347,47 +297,26 @@ TEST(TerminalHangUp, ReadOnAClosedTerminalReportsTheSystemsCodeAsANumber) {
     const std::string errPath = dir.file("err");
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(err, 0);
-    std::vector<std::string> words = testing::commandLine();
-    const std::vector<char*> argv = argvOf(words);
 
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        termios mode{};
-        tcgetattr(0, &mode);
-        cfmakeraw(&mode);
-        tcsetattr(0, TCSANOW, &mode);
-        signal(SIGPIPE, SIG_DFL);
-        signal(SIGHUP, SIG_IGN);
-        // The report goes to a file: the terminal is gone by then.
-        if (dup2(err, 2) < 0) _exit(126);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+    // The report goes to a file: the terminal is gone by then.
+    testing::TerminalSession t;
+    t.standardError = err;
+    t.ignoreHangUp = true;
+    const bool started = t.start(testing::TerminalMode::Raw);
     close(err);
+    ASSERT_TRUE(started);
 
     // The prompt is on the terminal, so the program has gone on to its read.
-    const std::string prompt = "Entre com a ordem da matriz A: \r\n";
-    std::string seen;
-    const long long deadline = nowMilliseconds() + WaitLimitMilliseconds;
-    while (seen.find(prompt) == std::string::npos && nowMilliseconds() < deadline) {
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        char buffer[256];
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) break;
-        seen.append(buffer, static_cast<std::size_t>(n));
-    }
-    ASSERT_EQ(seen, prompt);
+    ASSERT_TRUE(t.waitFor(testing::OrderPrompt)) << t.seen;
+    EXPECT_EQ(t.seen, testing::OrderPrompt);
     // Give the read time to block, then hang up.
     poll(nullptr, 0, 100);
-    close(master);
+    t.hangUp();
 
     int signal = 0;
-    EXPECT_EQ(waitForExit(pid, &signal), 1) << "signal " << signal;
+    EXPECT_EQ(t.finish(&signal), 1) << "signal " << signal;
     const std::string report = readWhole(errPath);
-    EXPECT_EQ(messageOf(report), "EInOutError: I/O error 5.") << report;
+    EXPECT_EQ(reportSummary(report), "EInOutError: I/O error 5.") << report;
 }
 
 } // namespace

@@ -14,10 +14,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "support/report_text.h"
@@ -30,15 +26,10 @@ namespace {
 
 using testing::nowMilliseconds;
 using testing::OrderPrompt;
-// Far beyond what any run needs; only keeps a stuck run from hanging the suite.
-constexpr int WaitLimitMilliseconds = 30000;
-
+using testing::WaitLimitMilliseconds;
 // A Windows program under an emulator reports the emulator's codes, not
 // the POSIX ones.
-bool windowsProgram() {
-    const std::string p = testing::programUnderTest();
-    return p.size() > 4 && p.compare(p.size() - 4, 4, ".exe") == 0;
-}
+using testing::windowsProgram;
 
 struct Child {
     pid_t pid = -1;
@@ -104,35 +95,18 @@ struct Child {
                 }
             }
         }
-        int status = 0;
-        pid_t done = 0;
-        while ((done = waitpid(pid, &status, WNOHANG)) == 0 && nowMilliseconds() < deadline)
-            poll(nullptr, 0, 10); // the streams are closed: the exit is near
-        if (done == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            pid = -1;
-            return -1;
-        }
+        const int status = testing::waitForExit(pid, deadline, signalNumber);
         pid = -1;
-        if (signalNumber != nullptr) *signalNumber = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
     ~Child() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        if (pid > 0) testing::stopChild(pid);
         for (int fd : {out, err})
             if (fd >= 0) ::close(fd);
     }
 };
 
-std::string message(const std::string& err) {
-    const testing::ReportParts parts = testing::parseReport(err);
-    return parts.wellFormed ? parts.faultClass + ": " + parts.message
-                            : "not a report: " + ::testing::PrintToString(err);
-}
+using testing::reportSummary;
 
 // A file in the temporary folder holding bytes; removed with the object.
 struct TempFile {
@@ -185,7 +159,7 @@ TEST(StreamFaults, StandardInputOfEveryKind) {
             if (c.report.empty())
                 EXPECT_EQ(testing::parseReport(child.errText).faultClass, "EInOutError");
             else
-                EXPECT_EQ(message(child.errText), c.report);
+                EXPECT_EQ(reportSummary(child.errText), c.report);
             EXPECT_EQ(child.outText, OrderPrompt);
         } else {
             EXPECT_EQ(child.errText, "");
@@ -220,7 +194,7 @@ TEST(StreamFaults, PipeWhoseReaderLeavesInTheMiddleOfTheRun) {
     if (windowsProgram())
         EXPECT_EQ(testing::parseReport(child.errText).faultClass, "EInOutError");
     else
-        EXPECT_EQ(message(child.errText), "EInOutError: I/O error 32.");
+        EXPECT_EQ(reportSummary(child.errText), "EInOutError: I/O error 32.");
 }
 
 // A pseudo-terminal in line mode without echo: the program gets the typed
@@ -258,7 +232,8 @@ TEST(StreamFaults, TerminalTypedLineByLineWithBareEntersAndAFinalBadToken) {
                                    four + " \r\n\r\n" + two +
                                    "\r\n\r\nX:\r\n 5.00000000000000E-0001\r\n";
     ASSERT_EQ(t.seen.substr(0, transcript.size()), transcript);
-    EXPECT_EQ(message(t.seen.substr(transcript.size())), "EInOutError: Invalid numeric input.");
+    EXPECT_EQ(reportSummary(t.seen.substr(transcript.size())),
+              "EInOutError: Invalid numeric input.");
 }
 
 } // namespace

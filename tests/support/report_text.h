@@ -43,4 +43,11 @@ inline ReportParts parseReport(const std::string& err) {
     return parts;
 }
 
+// "<class>: <message>" of a well-formed report, else "not a report: " and
+// the text, for comparing a whole report in one expectation.
+inline std::string reportSummary(const std::string& err) {
+    const ReportParts parts = parseReport(err);
+    return parts.wellFormed ? parts.faultClass + ": " + parts.message : "not a report: " + err;
+}
+
 } // namespace gauss::testing

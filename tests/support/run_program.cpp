@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -77,7 +78,34 @@ long long nowMilliseconds() {
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-Command::Command(const RunSetup& setup) : words(commandLine(setup)) {
+bool windowsProgram() {
+    const std::string p = programUnderTest();
+    return p.size() > 4 && p.compare(p.size() - 4, 4, ".exe") == 0;
+}
+
+int waitForExit(pid_t pid, long long deadline, int* signalNumber) {
+    int status = 0;
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && nowMilliseconds() < deadline)
+        poll(nullptr, 0, 5);
+    if (signalNumber != nullptr) *signalNumber = 0;
+    if (done != pid) {
+        stopChild(pid);
+        return -1;
+    }
+    if (WIFSIGNALED(status) && signalNumber != nullptr) *signalNumber = WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void stopChild(pid_t pid) {
+    kill(pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+Command::Command(const RunSetup& setup) : Command(commandLine(setup)) {}
+
+Command::Command(std::vector<std::string> commandWords) : words(std::move(commandWords)) {
     for (std::string& w : words)
         pointers.push_back(w.data());
     pointers.push_back(nullptr);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace gauss::testing {
 
 enum class OutputSetup {
@@ -45,12 +47,15 @@ std::string programUnderTest();
 // setup.useEmulator) and then the program's path.
 std::vector<std::string> commandLine(const RunSetup& setup = {});
 
-// The command as execvp takes it, built from commandLine(setup).
+// A command as exec takes it: built from commandLine(setup), or from any
+// words.
 struct Command {
     explicit Command(const RunSetup& setup = {});
+    explicit Command(std::vector<std::string> commandWords);
     Command(const Command&) = delete;
     Command& operator=(const Command&) = delete;
-    // argv[0] is the file to run; the array ends in a null pointer.
+    // The words as an array that ends in a null pointer; from commandLine,
+    // argv()[0] is the file to run.
     char* const* argv() { return pointers.data(); }
 
   private:
@@ -60,6 +65,22 @@ struct Command {
 
 // A monotonic clock for the harness's waits.
 long long nowMilliseconds();
+
+// Far beyond what any wait of a run needs; only keeps a stuck run from
+// hanging the suite.
+inline constexpr int WaitLimitMilliseconds = 30000;
+
+// Whether the program under test is a Windows program (its name ends in
+// .exe), run under an emulator.
+bool windowsProgram();
+
+// Waits for the child until deadline (a nowMilliseconds time), killing it
+// there. Returns its exit status, or -1 when a signal ended it or it had to
+// be stopped; *signalNumber (when given) is the ending signal, else 0.
+int waitForExit(pid_t pid, long long deadline, int* signalNumber = nullptr);
+
+// Kills a child that may still run and collects it.
+void stopChild(pid_t pid);
 
 RunResult runProgram(std::string_view input, const RunSetup& setup = {});
 

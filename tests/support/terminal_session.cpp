@@ -15,10 +15,6 @@ namespace gauss::testing {
 
 namespace {
 
-// Far beyond what a prompt needs; only keeps a held-back prompt from
-// hanging the suite.
-constexpr int WaitLimitMilliseconds = 30000;
-
 void setMode(TerminalMode mode) {
     termios t{};
     tcgetattr(0, &t);
@@ -42,6 +38,8 @@ bool TerminalSession::start(TerminalMode mode) {
     if (pid == 0) {
         setMode(mode);
         signal(SIGPIPE, SIG_DFL);
+        if (ignoreHangUp) signal(SIGHUP, SIG_IGN);
+        if (standardError >= 0 && dup2(standardError, 2) < 0) _exit(126);
         execvp(command.argv()[0], command.argv());
         _exit(127);
     }
@@ -84,31 +82,24 @@ bool TerminalSession::type(const std::string& bytes) {
     return write(master, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
 }
 
-int TerminalSession::finish() {
+void TerminalSession::hangUp() {
+    if (master >= 0) ::close(master);
+    master = -1;
+}
+
+int TerminalSession::finish(int* signalNumber) {
     const long long deadline = nowMilliseconds() + WaitLimitMilliseconds;
-    while (nowMilliseconds() < deadline && readSome(deadline)) {
+    while (master >= 0 && nowMilliseconds() < deadline && readSome(deadline)) {
     }
     // The terminal closes as the program exits, a moment before its exit
     // status can be collected.
-    int status = 0;
-    pid_t done = 0;
-    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && nowMilliseconds() < deadline)
-        poll(nullptr, 0, 10);
-    if (done == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        pid = -1;
-        return -1;
-    }
+    const int status = waitForExit(pid, deadline, signalNumber);
     pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
 }
 
 TerminalSession::~TerminalSession() {
-    if (pid > 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+    if (pid > 0) stopChild(pid);
     if (master >= 0) ::close(master);
 }
 

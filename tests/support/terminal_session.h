@@ -20,6 +20,11 @@ struct TerminalSession {
     int master = -1;
     pid_t pid = -1;
     std::string seen; // everything read from the terminal so far
+    // Set before start: a descriptor to take standard error in place of the
+    // terminal (-1: the terminal), and whether the program starts with
+    // SIGHUP ignored, so that a hang-up leaves it running.
+    int standardError = -1;
+    bool ignoreHangUp = false;
 
     TerminalSession() = default;
     TerminalSession(const TerminalSession&) = delete;
@@ -33,9 +38,12 @@ struct TerminalSession {
     bool waitFor(const std::string& text);
     // Types bytes at the terminal; false if they did not all go in.
     bool type(const std::string& bytes);
-    // Reads everything up to the program's end, then returns its exit
-    // status; -1 when a signal ended it or it had to be stopped.
-    int finish();
+    // Closes the terminal's master side, as a terminal that goes away.
+    void hangUp();
+    // Reads everything up to the program's end (nothing after a hang-up),
+    // then returns its exit status; -1 when a signal ended it (put in
+    // *signalNumber, else 0 there) or it had to be stopped.
+    int finish(int* signalNumber = nullptr);
 
   private:
     std::size_t looked = 0; // where the next expected text may begin

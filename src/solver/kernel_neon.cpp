@@ -3,11 +3,9 @@
 // to nearest; update_bound.md proves the acceptance test. Built with
 // contraction off, so no product fuses with a sum by itself.
 
-// Clang: the file's double operations as written whatever the command line
-// says of reassociation, reciprocals, signed zeros or NaNs (GCC has no such
-// pragma; row_update.h refuses the kernels under those flags instead).
-#if defined(__clang__)
-#pragma float_control(precise, on)
+// Clang: the file's double operations as written, whatever the command line
+// says of contraction or reassociation.
+#if defined(__clang__) && defined(__aarch64__)
 #pragma clang fp contract(off)
 #pragma clang fp reassociate(off)
 #endif

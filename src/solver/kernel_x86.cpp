@@ -8,7 +8,7 @@
 // Clang: the file's double operations as written whatever the command line
 // says of reassociation, reciprocals, signed zeros or NaNs (GCC has no such
 // pragma; row_update.h refuses the kernels under those flags instead).
-#if defined(__clang__)
+#if defined(__clang__) && defined(__x86_64__)
 #pragma float_control(precise, on)
 #pragma clang fp contract(off)
 #pragma clang fp reassociate(off)

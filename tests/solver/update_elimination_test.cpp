@@ -154,11 +154,10 @@ std::string describe(const std::vector<Step>& want, const std::vector<Step>& got
     return "row updates: " + std::to_string(want.size()) + " against " + std::to_string(got.size());
 }
 
-TEST(UpdateElimination, EveryKernelLeavesTheExactPathsStoreAfterEveryRowUpdate) {
-    std::vector<const Kernel*> kernels;
-    for (const Kernel* k : {update::avx2Kernel(), update::sse2Kernel(), update::neonKernel()})
-        if (k != nullptr) kernels.push_back(k);
-    if (kernels.empty()) GTEST_SKIP() << "no double kernel on this target";
+// The comparison itself, apart from the test so that a target without a
+// kernel (WebAssembly, whose stack is small) never makes room for its
+// systems.
+[[gnu::noinline]] void compareEliminations(const std::vector<const Kernel*>& kernels) {
     const std::uint64_t rounds = testing::casesFromEnvironment("GAUSS_UPDATE_SYSTEMS", 200);
     const int orders[] = {1, 2, 3, 4, 5, 7, 9, 16, 33, 50};
     SplitMix rng{4242};
@@ -189,6 +188,14 @@ TEST(UpdateElimination, EveryKernelLeavesTheExactPathsStoreAfterEveryRowUpdate) 
     std::printf("%d systems, %d of them faulting, on %zu kernels\n", systems, faults,
                 kernels.size());
     EXPECT_GT(faults, 0);
+}
+
+TEST(UpdateElimination, EveryKernelLeavesTheExactPathsStoreAfterEveryRowUpdate) {
+    std::vector<const Kernel*> kernels;
+    for (const Kernel* k : {update::avx2Kernel(), update::sse2Kernel(), update::neonKernel()})
+        if (k != nullptr) kernels.push_back(k);
+    if (kernels.empty()) GTEST_SKIP() << "no double kernel on this target";
+    compareEliminations(kernels);
 }
 
 } // namespace

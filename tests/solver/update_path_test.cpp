@@ -464,6 +464,7 @@ TEST(UpdatePath, TheSelfTestRefusesABrokenDoublePath) {
 }
 
 TEST(UpdatePath, TheExactPathUnderAnotherFloatingPointEnvironment) {
+#if GAUSS_DOUBLE_KERNELS
     if (builtKernels().empty()) GTEST_SKIP() << "no double kernel on this target";
     ASSERT_NE(update::activeKernel(), nullptr);
     for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
@@ -483,6 +484,9 @@ TEST(UpdatePath, TheExactPathUnderAnotherFloatingPointEnvironment) {
     }
 #endif
     EXPECT_NE(update::activeKernel(), nullptr);
+#else
+    GTEST_SKIP() << "no double kernel on this target";
+#endif
 }
 
 } // namespace

@@ -5,16 +5,7 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(GAUSS_CROSS_PREFIX i686-linux-gnu)
-set(CMAKE_C_COMPILER ${GAUSS_CROSS_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${GAUSS_CROSS_PREFIX}-g++)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${GAUSS_CROSS_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
 
 # Tests run under qemu-i386 unless the building machine's kernel runs a
 # 32-bit program itself (an x86-64 kernel with its 32-bit interface on),

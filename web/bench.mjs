@@ -2,10 +2,12 @@
 // judge). node bench.mjs [REPEATS]
 //
 // - the page: from the pasted input to the last byte on the terminal, and
-//   the part of it spent in the program's run;
-// - the page's cost of typing: a typed run is run again on every Enter, so
-//   the figures are the run on the last line (the slowest) and the sum over
-//   every Enter of the run;
+//   the part of it spent in the program's run, for a paste on a page just
+//   opened (the browser's compilers not yet warmed by a large run) and for
+//   one in a later run on the same page;
+// - the page's cost of typing: a typed run is run again from the start on
+//   every Enter, so the figures are the time from an Enter to the last byte
+//   on screen (its median, the slowest, the last) and their sum;
 // - the same input through Node's WASI (cmake/wasi-run.mjs) and natively,
 //   each a whole process from start to exit.
 import { spawnSync } from 'node:child_process';
@@ -39,31 +41,34 @@ try {
     later.push(b);
     await page.context().close();
   }
-  const figure = (timings) => `${ms(median(timings.map((t) => t.screenMs)))} ` +
-    `(the run itself ${ms(median(timings.map((t) => t.runMs)))})`;
+  const figure = (timings) => {
+    const screen = timings.map((t) => t.screenMs);
+    return `${ms(median(screen))}, least ${ms(Math.min(...screen))} ` +
+      `(the run itself ${ms(median(timings.map((t) => t.runMs)))})`;
+  };
   console.log(`page, order 50 pasted, from paste to the last byte on screen, median of ${repeats}:`);
   console.log(`  on a page just opened: ${figure(first)}`);
   console.log(`  in a later run:        ${figure(later)}`);
 
+  // Typed line by line: each line given to the terminal as its keys, then
+  // Enter, timed from the Enter to the last byte on screen.
   const { page } = await openPage(browser);
-  const typed = await page.evaluate((text) => {
-    const module = new WebAssembly.Module(GaussRun.programBytes(globalThis.GAUSS_WASM_BASE64));
-    const bytes = new TextEncoder().encode(text);
-    let total = 0;
-    let last = 0;
-    let runs = 0;
-    for (let end = 0; end <= bytes.length; ++end) {
-      if (end > 0 && bytes[end - 1] !== 10) continue;
-      const t = performance.now();
-      GaussRun.runGauss(module, bytes.subarray(0, end), { ended: false, terminal: true });
-      last = performance.now() - t;
-      total += last;
-      ++runs;
+  const typed = await page.evaluate(async (text) => {
+    const p = globalThis.gaussPage;
+    const times = [];
+    for (const line of text.slice(0, -1).split('\n')) {
+      p.term.input(line);
+      p.term.input('\r');
+      times.push((await p.idle()).screenMs);
     }
-    return { total, last, runs };
+    return { times, status: p.status() };
   }, input);
-  console.log(`page, order 50 typed: ${typed.runs} runs, one per Enter; the last ${ms(typed.last)}, ` +
-    `all together ${ms(typed.total)}`);
+  if (typed.status !== 0) throw new Error(`the typed run ended with status ${typed.status}`);
+  const perEnter = typed.times;
+  console.log(`page, order 50 typed: ${perEnter.length} Enters, each a run from the start; per Enter ` +
+    `median ${ms(median(perEnter))}, slowest ${ms(Math.max(...perEnter))}, ` +
+    `the last ${ms(perEnter[perEnter.length - 1])}; all together ` +
+    `${ms(perEnter.reduce((a, b) => a + b, 0))}`);
 } finally {
   await browser.close();
 }

@@ -16,33 +16,36 @@
   const reportColour = encoder.encode('\x1b[1;31m');
   const plainColour = encoder.encode('\x1b[0m');
 
-  const term = new Terminal({
-    cols: 100,
-    rows: 32,
-    scrollback: 10000,
-    cursorBlink: true,
-    fontFamily: 'DejaVu Sans Mono, Menlo, Consolas, monospace',
-    fontSize: 14,
-  });
-  term.open(document.getElementById('terminal'));
+  const container = document.getElementById('terminal');
+  function makeTerminal() {
+    const t = new Terminal({
+      cols: 100,
+      rows: 32,
+      scrollback: 10000,
+      cursorBlink: true,
+      fontFamily: 'DejaVu Sans Mono, Menlo, Consolas, monospace',
+      fontSize: 14,
+    });
+    t.onData((data) => take(data));
+    return t;
+  }
+  let term = makeTerminal(); // the terminal on the page
+  term.open(container);
   const statusLine = document.getElementById('status');
   const downloadButton = document.getElementById('download');
 
   let run; // the run in progress: what it was given and what is on screen
   let pasteStarted = null; // when the text being pasted arrived
 
-  // A line read, as the terminal showed it while it was typed: LF as a new line.
-  function echo(bytes) {
-    const parts = [];
+  // A line read, as the terminal showed it while it was typed (LF as a new
+  // line), added to parts.
+  function pushEcho(parts, bytes) {
     let from = 0;
-    for (let i = 0; i < bytes.length; ++i) {
-      if (bytes[i] === 10) {
-        parts.push(bytes.subarray(from, i), crlf);
-        from = i + 1;
-      }
+    for (let lf = bytes.indexOf(10); lf >= 0; lf = bytes.indexOf(10, from)) {
+      parts.push(bytes.subarray(from, lf), crlf);
+      from = lf + 1;
     }
     parts.push(bytes.subarray(from));
-    return concat(parts);
   }
 
   // The screen of a result: output up to each read, the line it read, the
@@ -52,7 +55,8 @@
     let at = 0;
     if (echoed) {
       for (const r of result.reads) {
-        parts.push(result.output.subarray(at, r.outputAt), echo(input.subarray(r.start, r.end)));
+        parts.push(result.output.subarray(at, r.outputAt));
+        pushEcho(parts, input.subarray(r.start, r.end));
         at = r.outputAt;
       }
     }
@@ -67,13 +71,52 @@
     return true;
   }
 
+  // What is written goes straight to the terminal, whose own queue keeps it
+  // in order, except while the screen is being drawn anew (below): then it
+  // waits for that, and goes to the new terminal in the order it came.
+  let redrawing = null; // the promise of a redraw under way
+  function whenDrawn(step) {
+    return redrawing ? redrawing.then(step) : Promise.resolve(step());
+  }
   function write(bytes) {
-    return new Promise((done) => term.write(bytes, done));
+    return whenDrawn(() => new Promise((done) => term.write(bytes, done)));
+  }
+
+  function lineEnds(bytes) {
+    let n = 0;
+    for (let lf = bytes.indexOf(10); lf >= 0; lf = bytes.indexOf(10, lf + 1)) ++n;
+    return n;
+  }
+
+  // The whole screen drawn anew on a terminal not yet on the page, which then
+  // takes the place of the one shown. A terminal on the page updates its
+  // scroll bar on every line that scrolls, which costs more than taking the
+  // line in; a screen that grows by thousands of lines at once (a paste, a
+  // file) is drawn much sooner off the page. Its last line end is written
+  // once the terminal is on the page: the scroll it makes there sets the
+  // scroll bar's extent, which lines taken in off the page do not.
+  function redraw(screen) {
+    const drawn = (redrawing ?? Promise.resolve()).then(async () => {
+      const next = makeTerminal();
+      const last = Math.max(screen.lastIndexOf(10), 0);
+      await new Promise((done) => next.write(screen.subarray(0, last), done));
+      const focused = container.contains(document.activeElement);
+      term.dispose();
+      term = next;
+      term.open(container);
+      if (focused) term.focus();
+      await new Promise((done) => term.write(screen.subarray(last), done));
+    });
+    redrawing = drawn;
+    drawn.then(() => {
+      if (redrawing === drawn) redrawing = null;
+    });
+    return drawn;
   }
 
   // A new run: typed at the terminal, or with a file's bytes as its input.
   function newRun(file) {
-    term.reset();
+    whenDrawn(() => term.reset());
     run = {
       lines: [], // the bytes handed to the program, line by line
       edit: '', // the line being typed
@@ -109,17 +152,19 @@
     const ran = performance.now();
     run.result = result;
     const screen = screenOf(result, input, !run.fromFile);
-    let fresh;
+    let pending;
     if (startsWith(screen, run.tail, run.shown)) {
-      fresh = screen.subarray(run.shown + run.tail.length);
+      const fresh = screen.subarray(run.shown + run.tail.length);
+      // A redraw takes in the whole screen again: it pays when the new part
+      // is long and most of the screen.
+      const freshLines = lineEnds(fresh);
+      pending = freshLines >= 1000 && 2 * freshLines > lineEnds(screen) ? redraw(screen) : write(fresh);
     } else {
       // Cannot happen for a deterministic program; start the screen afresh.
-      term.reset();
-      fresh = screen;
+      pending = redraw(screen);
     }
     run.shown = screen.length;
     run.tail = new Uint8Array(0);
-    const pending = write(fresh);
     downloadButton.disabled = result.output.length === 0;
     if (result.status === null) {
       statusLine.textContent = 'waiting for input';
@@ -137,7 +182,7 @@
   function typed(text) {
     const bytes = encoder.encode(text);
     run.tail = concat([run.tail, bytes]);
-    term.write(bytes);
+    write(bytes);
   }
 
   // Keys and pasted text, as a terminal's line discipline takes them. The
@@ -170,7 +215,7 @@
           run.edit = chars.join('');
           if (!pasted) {
             run.tail = encoder.encode(run.edit); // what the line shows now
-            term.write('\b\x1b[K'); // back one cell and clear it
+            write('\b\x1b[K'); // back one cell and clear it
           }
         }
       } else if (ch === '\x04') { // Ctrl+D: the line so far, or the end of input
@@ -186,8 +231,6 @@
     }
     return sent ? advance() : null;
   }
-
-  term.onData((data) => take(data));
 
   function paste(text) {
     pasteStarted = performance.now();
@@ -222,12 +265,14 @@
 
   // For the browser tests and the speed script.
   globalThis.gaussPage = {
-    term,
+    get term() {
+      return term;
+    },
     paste,
     openFile,
     newRun,
     // Resolves once the terminal has taken in everything written to it.
-    settled: () => new Promise((done) => term.write('', done)),
+    settled: () => write(new Uint8Array(0)),
     // Resolves, with the timing of the latest run, once its screen is drawn.
     idle: () => idle,
     status: () => (run.result ? run.result.status : null),

@@ -20,13 +20,9 @@
   // The byte arrays given, one after the other, in one array.
   function concat(parts) {
     let total = 0;
-    for (const p of parts) total += p.length;
+    for (let i = 0; i < parts.length; ++i) total += parts[i].length;
     const all = new Uint8Array(total);
-    let at = 0;
-    for (const p of parts) {
-      all.set(p, at);
-      at += p.length;
-    }
+    for (let i = 0, at = 0; i < parts.length; at += parts[i++].length) all.set(parts[i], at);
     return all;
   }
 

@@ -33,6 +33,22 @@ function screen(page) {
   });
 }
 
+// The screen a terminal of 100 columns shows for a run whose input has one
+// number on each line: every line of the native output, long ones wrapped,
+// and after each prompt (and after the last output, the closing pause) the
+// input line the program reads there.
+function expectedScreen(output, input) {
+  const lines = input.split('\n');
+  let next = 0;
+  const rows = [];
+  for (const line of output.toString('latin1').split('\r\n').slice(0, -1)) {
+    for (let at = 0; at === 0 || at < line.length; at += 100) rows.push(line.slice(at, at + 100));
+    if (line.startsWith('Entre com ')) rows.push(lines[next++]);
+  }
+  rows.push(lines[next]);
+  return rows;
+}
+
 // The report lines with the two places that differ by target made neutral.
 const neutralReport = (bytes) =>
   Buffer.from(bytes).toString('latin1').replace(/in module \S+ at [0-9A-F]{8}\./, 'in module * at *.');
@@ -100,6 +116,44 @@ test('an order-50 system pasted at once gives the native bytes, and so does the 
   const last = native.output.toString('latin1').trimEnd().split('\r\n').pop();
   const rows = await screen(page);
   assert.deepEqual(rows.slice(-2), [last, '0']);
+  // And the whole dialogue before it, in the terminal's scrollback.
+  assert.deepEqual(rows, expectedScreen(native.output, input));
+  assert.deepEqual(problems, []);
+});
+
+test('after a large paste the terminal scrolls back, takes keys, and shows them in order', async () => {
+  const { page, problems } = await openPage(browser);
+  const input = systemInput(50, 51);
+  // All but the Enter that ends the closing pause's line: the screen is
+  // drawn anew for so much output, and the echo of that last line comes
+  // after it.
+  const unended = input.slice(0, -1);
+  await page.evaluate((text) => globalThis.gaussPage.paste(text), unended);
+  await page.evaluate(() => globalThis.gaussPage.idle());
+  assert.equal((await state(page)).status, null);
+  // The mouse wheel scrolls the dialogue back (a few rows a turn).
+  const viewport = () => page.evaluate(() => {
+    const b = globalThis.gaussPage.term.buffer.active;
+    return { top: b.viewportY, bottom: b.baseY };
+  });
+  const box = await page.locator('#terminal').boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  for (let turn = 0; turn < 10; ++turn) {
+    await page.mouse.wheel(0, -500);
+    await page.waitForTimeout(50);
+  }
+  const scrolled = await viewport();
+  assert.ok(scrolled.bottom > 6000 && scrolled.top < scrolled.bottom - 10, JSON.stringify(scrolled));
+  // The Enter, pressed.
+  await page.keyboard.press('Enter');
+  await finished(page);
+  const native = nativeRun(input);
+  const s = await state(page);
+  assert.equal(s.status, 0);
+  assert.deepEqual(Buffer.from(s.output), native.output);
+  assert.deepEqual(await screen(page), expectedScreen(native.output, input));
+  const { top, bottom } = await viewport();
+  assert.equal(top, bottom); // typing brought the view back to the end
   assert.deepEqual(problems, []);
 });
 

@@ -11,19 +11,18 @@ void update::backSubstituteWith(LinearSystem& s, const Kernel* kernel) {
     s.zeroPivotCount = 0;
     for (int i = n; i >= 1; --i) {
         if (!isZero(ext(s.A(i, i)))) {
-            // The running value lives in X[i], rounded to double at each step.
-            s.X(i) = s.B(i);
-            for (int c = n; c >= i + 1; --c)
-                s.X(i) = updateWithDouble(kernel, s.X(i), s.X(c), s.A(i, c));
-            s.X(i) = storeDouble(div(ext(s.X(i)), ext(s.A(i, i))));
+            // The running value, rounded to double at each step: X[c] times
+            // A[i][c] for c from n down to i + 1.
+            double x = s.B(i);
+            if (i < n) updateChain(kernel, x, &s.X(n), &s.A(i, n), n - i, -1);
+            s.X(i) = storeDouble(div(ext(x), ext(s.A(i, i))));
             continue;
         }
         // A zero-pivot row: its residual against the entries found so far.
         // X[c] is still zero for c <= i and for zero-pivot rows below.
         ++s.zeroPivotCount;
         double r = s.B(i);
-        for (int c = 1; c <= n; ++c)
-            r = updateWithDouble(kernel, r, s.A(i, c), s.X(c));
+        updateChain(kernel, r, &s.A(i, 1), &s.X(1), n, 1);
         // One row that cannot be satisfied makes the whole system inconsistent.
         if (!isZero(ext(r)))
             s.verdict = Inconsistent;

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "arith/extended.h"
 #include "arith/wide.h"
 
 namespace gauss::update {
@@ -37,28 +36,26 @@ inline bool pivotResidue(double m, double s, double e1, double g, double ge, dou
     return true;
 }
 
-// q = RN64(m / p) from qd = RN(m / p) and y, the correction r / p (r = m -
-// qd p, exact) rounded once: m / p = qd + r / p, and with qd not a power of
-// two, qd + r / p stays in qd's binade, so q is qd plus the multiple of that
-// binade's 64-bit grid nearest r / p. Proven where y is clear of a half-way
-// point (its error is below 2^-42 grid) and 2^-500 <= |qd| < 2^500.
-inline bool quotientFromParts(double qd, double y, Extended& q) {
+// q = RN64(m / p), split as the solver's update takes it (qh = q rounded to
+// a double, ql = q - qh), from qd = RN(m / p) and y, the remainder r = m -
+// qd p (exact) times 1 / p, rounded: m / p = qd + r / p, and with qd not a
+// power of two, qd + r / p stays in qd's binade, so q is qd plus the multiple
+// kG of that binade's 64-bit grid G nearest r / p. Proven where y / G is
+// clear of a half-way point (its error is below 2^-41) and 2^-500 <= |qd| <
+// 2^500; |k| < 2^10 keeps kG below half an ulp of qd, so qh = qd and ql = kG.
+inline bool quotientFromParts(double qd, double y, double& qh, double& ql) {
     const std::uint64_t bits = doubleBits(qd);
     const std::uint64_t exponent = (bits >> 52) & 0x7FF;
     const std::uint64_t fraction = bits & ((1ULL << 52) - 1);
     if (fraction == 0 || exponent < 1023 - 500 || exponent >= 1023 + 500) return false;
-    const double x = y * bitsDouble((1023 + 1023 + 63 - exponent) << 52); // y / grid, exactly
+    const double x = y * bitsDouble((1023 + 1023 + 63 - exponent) << 52); // y / G, exactly
     constexpr double Shift = 0x1.8p52;
     const double k = (x + Shift) - Shift;
     const double d = x - k;
     constexpr double Clear = 0.5 - 0x1p-30;
-    if (!(d < Clear && d > -Clear)) return false;
-    const bool negative = (bits >> 63) != 0;
-    const std::int64_t step =
-        negative ? -static_cast<std::int64_t>(k) : static_cast<std::int64_t>(k);
-    const std::uint64_t significand =
-        ((fraction | (1ULL << 52)) << 11) + static_cast<std::uint64_t>(step);
-    q = makeExtended(negative, static_cast<int>(exponent) - 1023 + ExtendedBias, significand);
+    if (!(d < Clear && d > -Clear && k < 1024 && k > -1024)) return false;
+    qh = qd;
+    ql = k * bitsDouble((exponent - 63) << 52); // exact: k has at most 10 bits
     return true;
 }
 

@@ -87,14 +87,49 @@ bool pivotNeon(double m, double p, double qh, double ql, double& out) {
                         vgetq_lane_f64(g, 0), vgetq_lane_f64(ge, 0), out);
 }
 
-bool quotientNeon(double m, double p, Extended& q) {
-    const float64x2_t vm = vdupq_n_f64(m), vp = vdupq_n_f64(p);
-    const float64x2_t qd = vdivq_f64(vm, vp);
-    const float64x2_t r = vfmsq_f64(vm, qd, vp); // m - qd p, exact
-    return quotientFromParts(vgetq_lane_f64(qd, 0), vgetq_lane_f64(vdivq_f64(r, vp), 0), q);
+bool quotientNeon(double m, double p, double& qh, double& ql) {
+    const float64x2_t vp = vdupq_n_f64(p);
+    // m / p and 1 / p in one division.
+    const float64x2_t quotients = vdivq_f64(vsetq_lane_f64(1.0, vdupq_n_f64(m), 1), vp);
+    const float64x2_t r = vfmsq_f64(vdupq_n_f64(m), quotients, vp); // m - qd p, exact
+    const float64x2_t y = vmulq_laneq_f64(r, quotients, 1);
+    return quotientFromParts(vgetq_lane_f64(quotients, 0), vgetq_lane_f64(y, 0), qh, ql);
 }
 
-constexpr Kernel Neon{"neon", rowNeon, oneNeon, nullptr, pivotNeon, quotientNeon};
+// The running value of back substitution goes from one element to the next
+// through s1 = RN(x - p1) alone where the interval confirms it (both ends
+// equal s1, as in nearly every element), so the chain waits on one
+// subtraction per element, and on the interval only where it must.
+int chainNeon(double& x, const double* q, const double* b, int count, std::ptrdiff_t step,
+              double factor) {
+    float64x1_t va = vdup_n_f64(x);
+    const float64x1_t vfactor = vdup_n_f64(factor), floor = vdup_n_f64(ProductFloor);
+    int k = 0;
+    for (; k < count; ++k) {
+        const double qk = q[k * step], bk = b[k * step];
+        if (!quotientInDomain(qk) || !operandInDomain(bk)) break;
+        const float64x1_t vq = vdup_n_f64(qk), vb = vdup_n_f64(bk);
+        const float64x1_t p1 = vmul_f64(vq, vb);
+        const float64x1_t c = vfma_f64(vneg_f64(p1), vq, vb); // q b - p1 exactly; no low part
+        const float64x1_t s1 = vsub_f64(va, p1);
+        const float64x1_t v = vsub_f64(s1, va);
+        const float64x1_t z = vsub_f64(vsub_f64(va, vsub_f64(s1, v)), vadd_f64(p1, v));
+        const float64x1_t l = vsub_f64(z, c);
+        const float64x1_t sigma = vadd_f64(vmax_f64(vabs_f64(p1), floor), vabs_f64(s1));
+        const float64x1_t width = vmul_f64(sigma, vfactor);
+        const double hi = vget_lane_f64(vadd_f64(s1, vadd_f64(l, width)), 0);
+        const double lo = vget_lane_f64(vadd_f64(s1, vsub_f64(l, width)), 0);
+        if (!(hi == lo && hi < Infinity && hi > -Infinity)) break;
+        if (hi == vget_lane_f64(s1, 0)) [[likely]]
+            va = s1;
+        else
+            va = vdup_n_f64(hi);
+    }
+    x = vget_lane_f64(va, 0);
+    return k;
+}
+
+constexpr Kernel Neon{"neon", rowNeon, oneNeon, nullptr, pivotNeon, quotientNeon, chainNeon};
 
 } // namespace
 

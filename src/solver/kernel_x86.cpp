@@ -130,17 +130,50 @@ inline double productErrorSse2(double x, double y, double product) {
     return (((xh * yh - product) + xh * yl) + xl * yh) + xl * yl;
 }
 
+// Back substitution's chain as chainAvx2 runs it, the product's error by
+// Dekker's algorithm.
+int chainSse2(double& x, const double* q, const double* b, int count, std::ptrdiff_t step,
+              double factor) {
+    double a = x;
+    int k = 0;
+    for (; k < count; ++k) {
+        const double qk = q[k * step], bk = b[k * step];
+        if (!quotientInDomain(qk) || !operandInDomain(bk)) break;
+        const double p1 = qk * bk;
+        const double c = productErrorSse2(qk, bk, p1); // q has no low part
+        const double s1 = a - p1;
+        const double v = s1 - a;
+        const double z = (a - (s1 - v)) - (p1 + v);
+        const double l = z - c;
+        const double p1Size = p1 < 0 ? -p1 : p1, s1Size = s1 < 0 ? -s1 : s1;
+        const double sigma = (p1Size > ProductFloor ? p1Size : ProductFloor) + s1Size;
+        const double width = sigma * factor;
+        const double hi = s1 + (l + width), lo = s1 + (l - width);
+        if (!(hi == lo && hi < Infinity && hi > -Infinity)) break;
+        if (hi == s1) [[likely]]
+            a = s1;
+        else
+            a = hi;
+    }
+    x = a;
+    return k;
+}
+
 bool pivotSse2(double m, double p, double qh, double ql, double& out) {
     const double p1 = qh * p, g = ql * p;
     return pivotResidue(m, m - p1, productErrorSse2(qh, p, p1), g, productErrorSse2(ql, p, g), out);
 }
 
-bool quotientSse2(double m, double p, Extended& q) {
-    const double qd = m / p, p1 = qd * p;
+bool quotientSse2(double m, double p, double& qh, double& ql) {
+    // m / p and 1 / p in one division.
+    const __m128d quotients = _mm_div_pd(_mm_set_pd(1.0, m), _mm_set1_pd(p));
+    const double qd = _mm_cvtsd_f64(quotients);
+    const double inverse = _mm_cvtsd_f64(_mm_unpackhi_pd(quotients, quotients));
+    const double p1 = qd * p;
     // m - p1 is exact (p1 is within a factor two of m), and so is the
     // remainder m - qd p, a double for a correctly rounded quotient.
     const double r = (m - p1) - productErrorSse2(qd, p, p1);
-    return quotientFromParts(qd, r / p, q);
+    return quotientFromParts(qd, r * inverse, qh, ql);
 }
 
 // ---- AVX2: four lanes with fused multiply-add for the product's error.
@@ -249,11 +282,48 @@ GAUSS_AVX2 bool pivotAvx2(double m, double p, double qh, double ql, double& out)
                         _mm_cvtsd_f64(_mm_fmsub_sd(vql, vp, g)), out);
 }
 
-GAUSS_AVX2 bool quotientAvx2(double m, double p, Extended& q) {
-    const __m128d vm = _mm_set_sd(m), vp = _mm_set_sd(p);
-    const __m128d qd = _mm_div_sd(vm, vp);
-    const __m128d r = _mm_fnmadd_sd(qd, vp, vm); // m - qd p, exact
-    return quotientFromParts(_mm_cvtsd_f64(qd), _mm_cvtsd_f64(_mm_div_sd(r, vp)), q);
+GAUSS_AVX2 bool quotientAvx2(double m, double p, double& qh, double& ql) {
+    const __m128d vp = _mm_set1_pd(p);
+    // m / p and 1 / p in one division.
+    const __m128d quotients = _mm_div_pd(_mm_set_pd(1.0, m), vp);
+    const __m128d r = _mm_fnmadd_sd(quotients, vp, _mm_set_sd(m)); // m - qd p, exact
+    const __m128d y = _mm_mul_sd(r, _mm_unpackhi_pd(quotients, quotients));
+    return quotientFromParts(_mm_cvtsd_f64(quotients), _mm_cvtsd_f64(y), qh, ql);
+}
+
+// The running value of back substitution goes from one element to the next
+// through s1 = RN(x - p1) alone where the interval confirms it (both ends
+// equal s1, as in nearly every element), so the chain waits on one
+// subtraction per element, and on the interval only where it must.
+GAUSS_AVX2 int chainAvx2(double& x, const double* q, const double* b, int count,
+                         std::ptrdiff_t step, double factor) {
+    const __m128d signMask = _mm_set_sd(-0.0), vfactor = _mm_set_sd(factor);
+    __m128d va = _mm_set_sd(x);
+    int k = 0;
+    for (; k < count; ++k) {
+        const double qk = q[k * step], bk = b[k * step];
+        if (!quotientInDomain(qk) || !operandInDomain(bk)) break;
+        const __m128d vq = _mm_set_sd(qk), vb = _mm_set_sd(bk);
+        const __m128d p1 = _mm_mul_sd(vq, vb);
+        const __m128d c = _mm_fmsub_sd(vq, vb, p1); // q b - p1 exactly; q has no low part
+        const __m128d s1 = _mm_sub_sd(va, p1);
+        const __m128d v = _mm_sub_sd(s1, va);
+        const __m128d z = _mm_sub_sd(_mm_sub_sd(va, _mm_sub_sd(s1, v)), _mm_add_sd(p1, v));
+        const __m128d l = _mm_sub_sd(z, c);
+        const __m128d sigma =
+            _mm_add_sd(_mm_max_sd(_mm_andnot_pd(signMask, p1), _mm_set_sd(ProductFloor)),
+                       _mm_andnot_pd(signMask, s1));
+        const __m128d width = _mm_mul_sd(sigma, vfactor);
+        const double hi = _mm_cvtsd_f64(_mm_add_sd(s1, _mm_add_sd(l, width)));
+        const double lo = _mm_cvtsd_f64(_mm_add_sd(s1, _mm_sub_sd(l, width)));
+        if (!(hi == lo && hi < Infinity && hi > -Infinity)) break;
+        if (hi == _mm_cvtsd_f64(s1)) [[likely]]
+            va = s1;
+        else
+            va = _mm_set_sd(hi);
+    }
+    x = _mm_cvtsd_f64(va);
+    return k;
 }
 
 // AVX2 and FMA in the processor, and the operating system saving the AVX
@@ -271,8 +341,8 @@ bool processorHasAvx2() {
     return (ebx & (1u << 5)) != 0;
 }
 
-constexpr Kernel Sse2{"sse2", rowSse2, oneSse2, splitRowSse2, pivotSse2, quotientSse2};
-constexpr Kernel Avx2{"avx2", rowAvx2, oneAvx2, nullptr, pivotAvx2, quotientAvx2};
+constexpr Kernel Sse2{"sse2", rowSse2, oneSse2, splitRowSse2, pivotSse2, quotientSse2, chainSse2};
+constexpr Kernel Avx2{"avx2", rowAvx2, oneAvx2, nullptr, pivotAvx2, quotientAvx2, chainAvx2};
 
 } // namespace
 

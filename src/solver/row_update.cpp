@@ -100,6 +100,11 @@ constexpr Case SelfTestCases[] = {
     // The low part of q decides the same way: q = 1 + 2^-29 + 2^-60.
     {0x1p-53 + 0x1p-60, extendedOf(false, 0, (1ULL << 63) | (1ULL << 34) | 8), 1.0},
     {3 + 0x1p-51, extendedOf(false, 1, (1ULL << 63) | 0x7FF), 1.5},
+    // The product's error carries the result across a midpoint that
+    // RN(a - p1) ties the other way: the result is not s1 (q a double, as in
+    // back substitution). a - q b = -(1 - 2^-54 - 2^-60).
+    {0x1p-54, extendedOf(false, -1, 0xFFFFFFFC00000000ULL), 1 + 0x1p-30},
+    {-0x1p-54, extendedOf(true, -1, 0xFFFFFFFC00000000ULL), 1 + 0x1p-30},
     // Exact cancellation: the exact path's +0, whatever the signs.
     {1.0, ExtendedOne, 1.0},
     {-1.0, ExtendedOne, -1.0},
@@ -125,6 +130,18 @@ bool selfTest(const Kernel& kernel) {
         };
         const bool accepted = kernel.one(c.a, qh, ql, c.b, IntervalFactor, out);
         if (!agrees(accepted, out)) return false;
+        // Back substitution's chain, for the quotients that are doubles:
+        // the case after two steps that leave the value as it is (and the
+        // value as it was wherever the chain stops short).
+        if (ql == 0) {
+            const double q[3] = {1.0, -1.0, qh}, b[3] = {0.0, 0.0, c.b};
+            double x = c.a;
+            const int taken = kernel.chain(x, q, b, 3, 1, IntervalFactor);
+            if (taken == 3 ? !agrees(true, x) : doubleBits(x) != doubleBits(c.a)) return false;
+            x = c.a;
+            const int one = kernel.chain(x, q + 2, b + 2, 1, 1, IntervalFactor);
+            if (one == 1 ? !agrees(true, x) : doubleBits(x) != doubleBits(c.a)) return false;
+        }
         // In rows of every length up to two vectors and a tail, at every
         // place and as the right-hand side, beside elements whose b is zero.
         for (int count = 1; count <= 9; ++count) {
@@ -157,8 +174,10 @@ bool selfTest(const Kernel& kernel) {
         const double exact = exactUpdate(mp[0], q, mp[1], flags);
         const bool accepted = kernel.pivotColumn(mp[0], mp[1], qh, ql, out);
         if (accepted && (flags != 0 || doubleBits(out) != doubleBits(exact))) return false;
-        Extended fastQ;
-        if (kernel.quotient(mp[0], mp[1], fastQ) && !identical(fastQ, q)) return false;
+        double fastH, fastL;
+        if (kernel.quotient(mp[0], mp[1], fastH, fastL) &&
+            (doubleBits(fastH) != doubleBits(qh) || doubleBits(fastL) != doubleBits(ql)))
+            return false;
     }
     return true;
 }
@@ -166,8 +185,8 @@ bool selfTest(const Kernel& kernel) {
 namespace {
 
 // The kernel once chosen; Unchosen until the first solve asks.
-const Kernel ExactPath{"exact", nullptr, nullptr, nullptr, nullptr, nullptr};
-const Kernel Unchosen{"unchosen", nullptr, nullptr, nullptr, nullptr, nullptr};
+const Kernel ExactPath{"exact", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const Kernel Unchosen{"unchosen", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 std::atomic<const Kernel*> chosen{&Unchosen};
 
 } // namespace
@@ -200,12 +219,19 @@ RowOutcome reduceRow(const Kernel* kernel, PivotRow& pivot, double& bR, double b
         if (pivot.inDomain && kernel->split != nullptr)
             kernel->split(aI, count, pivot.high, pivot.low);
     }
-    // The quotient stays in extended; it is the same value for every k.
-    Extended q;
-    const bool fastQuotient = kernel != nullptr && pivot.inDomain && kernel->quotient(m, p, q);
-    if (!fastQuotient) q = div(ext(m), ext(p));
+    // The quotient stays in extended; it is the same value for every k. The
+    // kernel gives it as qh + ql where it can, the extended division (which
+    // raises its own fault) otherwise.
+    Extended q = ExtendedZero;
     double qh, ql;
-    if (kernel != nullptr && pivot.inDomain && splitQuotient(q, qh, ql)) {
+    bool haveQ = false;
+    bool fast = kernel != nullptr && pivot.inDomain && kernel->quotient(m, p, qh, ql);
+    if (!fast) {
+        q = div(ext(m), ext(p));
+        haveQ = true;
+        fast = kernel != nullptr && pivot.inDomain && splitQuotient(q, qh, ql);
+    }
+    if (fast) {
         // A right-hand side outside the domain goes in as a neutral
         // element and takes the exact path.
         const bool rhsInDomain = operandInDomain(bI);
@@ -222,6 +248,9 @@ RowOutcome reduceRow(const Kernel* kernel, PivotRow& pivot, double& bR, double b
             rejected &= ~1ULL;
         }
         outcome.exactElements = (rejected != 0 ? std::popcount(rejected) : 0) + (rhsDone ? 0 : 1);
+        if (outcome.exactElements == 0) return outcome;
+        // qh + ql is q, exactly representable: the sum is exact.
+        if (!haveQ) q = add(ext(qh), ext(ql));
         // The rejected elements in the exact path's own order: the
         // right-hand side, then the row from left to right. Accepted
         // elements never fault, so the first fault is the exact path's.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 
 #include "arith/extended.h"
@@ -64,8 +65,14 @@ struct Kernel {
     // The pivot column's entry store(m - q p), for q = RN64(m / p) from the
     // same m and p (what the row kernel rejects: it cancels to a residue).
     bool (*pivotColumn)(double m, double p, double qh, double ql, double& out);
-    // q = RN64(m / p), the extended quotient, where it is proven.
-    bool (*quotient)(double m, double p, Extended& q);
+    // q = RN64(m / p) for p in the domain, where it is proven: split as
+    // splitQuotient splits it.
+    bool (*quotient)(double m, double p, double& qh, double& ql);
+    // The chain of back substitution: x <- store(x - q[k step] b[k step]) for
+    // k = 0, 1, ... with double q, while each element is in the domain and
+    // proven; returns how many it took, x holding the value after them.
+    int (*chain)(double& x, const double* q, const double* b, int count, std::ptrdiff_t step,
+                 double factor);
 };
 
 // The kernels built for this target, each null where it is not built or the
@@ -114,14 +121,19 @@ inline double exactUpdate(double a, Extended q, double b, ArithFlags& flags) {
     return storeDouble(d, flags);
 }
 
-// store(a - q b) for a double q (back substitution), faulting as the exact
-// path faults.
-inline double updateWithDouble(const Kernel* kernel, double a, double q, double b) {
-    double out;
-    if (kernel != nullptr && quotientInDomain(q) && operandInDomain(b) &&
-        kernel->one(a, q, 0.0, b, IntervalFactor, out))
-        return out;
-    return storeDifference(a, ext(q), b);
+// x <- store(x - q[k step] b[k step]) for k = 0 .. count - 1 with double q
+// (back substitution), in that order, faulting as the exact path faults:
+// the kernel's chain as far as it goes, each element it stops at on the
+// exact path, then the chain again.
+inline void updateChain(const Kernel* kernel, double& x, const double* q, const double* b,
+                        int count, std::ptrdiff_t step) {
+    for (int k = 0; k < count; ++k) {
+        if (kernel != nullptr) {
+            k += kernel->chain(x, q + k * step, b + k * step, count - k, step, IntervalFactor);
+            if (k == count) return;
+        }
+        x = storeDifference(x, ext(q[k * step]), b[k * step]);
+    }
 }
 
 // The pivot row as the row updates of a pass use it: whether it lies in the

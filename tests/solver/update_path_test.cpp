@@ -219,6 +219,63 @@ void check(Tally& tally, bool accepted, double fast, double a, Extended q, doubl
     }
 }
 
+// Back substitution's chain x <- store(x - q b), q a double: each step's b
+// drawn hard against the running value (q b next to x, or next to half an
+// ulp of x), the running value on the reference after every step.
+void runChain(const Kernel& kernel, SplitMix& rng, int count, double factor, bool midpointsOnly,
+              Tally& tally) {
+    double q[MaxOrder], b[MaxOrder], want[MaxOrder + 1];
+    want[0] = withExponent(rng, -40, 40);
+    int n = 0;
+    for (; n < count; ++n) {
+        const double x = want[n];
+        q[n] = withExponent(rng, -60, 60);
+        ArithFlags f = 0;
+        double bn = 0;
+        switch (midpointsOnly ? rng.below(2) : rng.below(3)) {
+        case 0: { // q b within a few ulps of x
+            const double near = storeOf(div(ext(x), ext(q[n]), f));
+            bn = bitsDouble(doubleBits(near) + static_cast<std::uint64_t>(
+                                                   static_cast<std::int64_t>(rng.below(7)) - 3));
+            break;
+        }
+        case 1: { // q b next to half an ulp of x
+            const Extended half = makeExtended(
+                rng.below(2) != 0,
+                ExtendedBias + exponentOf(ext(x)) - 53 + static_cast<int>(rng.below(3)),
+                (1ULL << 63) | (rng.below(2) ? 0 : rng.next() >> (1 + rng.below(63))));
+            bn = storeOf(div(half, ext(q[n]), f));
+            break;
+        }
+        default:
+            bn = randomB(rng);
+            break;
+        }
+        b[n] = f == 0 && update::operandInDomain(bn) ? bn : randomB(rng);
+        ArithFlags flags = 0;
+        want[n + 1] = separate(x, ext(q[n]), b[n], flags);
+        if (flags != 0) break; // the chain ends at a fault
+    }
+    double x = want[0];
+    for (int k = 0; k < n;) {
+        const int taken = kernel.chain(x, q + k, b + k, n - k, 1, factor);
+        tally.compared += static_cast<std::uint64_t>(taken);
+        tally.accepted += static_cast<std::uint64_t>(taken);
+        k += taken;
+        if (doubleBits(x) != doubleBits(want[k]) && tally.mismatches++ == 0) {
+            char text[200];
+            std::snprintf(text, sizeof text, "chain step %d: x=%a q=%a b=%a: fast %a, exact %a",
+                          k - 1, want[k > 0 ? k - 1 : 0], q[k > 0 ? k - 1 : 0],
+                          b[k > 0 ? k - 1 : 0], x, want[k]);
+            tally.first = text;
+        }
+        if (k < n) { // the element it stopped at, on the exact path
+            ++tally.compared;
+            x = want[++k];
+        }
+    }
+}
+
 // Rows of random length, each element and the right-hand side drawn hard,
 // through the row kernel, and one element in eight through the scalar form.
 void runRows(const Kernel& kernel, std::uint64_t seed, std::uint64_t elements, double factor,
@@ -254,6 +311,7 @@ void runRows(const Kernel& kernel, std::uint64_t seed, std::uint64_t elements, d
             }
         }
         check(tally, ((rejected >> count) & 1) == 0, rhs, rhsBefore, q, rhsB);
+        if (rng.below(4) == 0) runChain(kernel, rng, count, factor, midpointsOnly, tally);
     }
 }
 
@@ -331,6 +389,19 @@ Extended referenceQuotient(double m, double p, ArithFlags& flags) {
 #endif
 }
 
+// q as the update takes it: qh = q rounded to a double, ql = q - qh (exact).
+void referenceSplit(Extended q, double& qh, double& ql) {
+#if GAUSS_HAVE_X87
+    unsigned f = 0;
+    qh = x87::store(x87::toLong(q), f);
+    ql = x87::store(x87::sub(x87::toLong(q), qh, f), f);
+#else
+    ArithFlags f = 0;
+    qh = storeDouble(q, f);
+    ql = storeDouble(sub(q, ext(qh), f), f);
+#endif
+}
+
 TEST(UpdatePath, ThePivotColumnEntryIsTheExactResidueAndTheQuotientTheExtendedOne) {
     prepareReference();
     for (const Kernel* kernel : builtKernels()) {
@@ -366,14 +437,17 @@ TEST(UpdatePath, ThePivotColumnEntryIsTheExactResidueAndTheQuotientTheExtendedOn
             const bool accepted = kernel->pivotColumn(m, p, qh, ql, out);
             check(tally, accepted, out, m, q, p);
             // The solver asks for the quotient only with p in the domain.
-            Extended fastQ;
+            double fastH, fastL, wantH, wantL;
             ++quotients;
-            if (!kernel->quotient(m, p, fastQ)) continue;
+            if (!kernel->quotient(m, p, fastH, fastL)) continue;
             ++quotientsTaken;
-            if (!identical(fastQ, q) && quotientMismatches++ == 0) {
-                char text[160];
-                std::snprintf(text, sizeof text, "m=%a p=%a: fast %s, exact %s", m, p,
-                              testing::hexOf(fastQ).c_str(), testing::hexOf(q).c_str());
+            referenceSplit(q, wantH, wantL);
+            if ((doubleBits(fastH) != doubleBits(wantH) ||
+                 doubleBits(fastL) != doubleBits(wantL)) &&
+                quotientMismatches++ == 0) {
+                char text[200];
+                std::snprintf(text, sizeof text, "m=%a p=%a: fast %a + %a, exact %s = %a + %a", m,
+                              p, fastH, fastL, testing::hexOf(q).c_str(), wantH, wantL);
                 firstQuotient = text;
             }
         }
@@ -422,29 +496,46 @@ std::uint64_t portableRow(double* a, const double* b, const double*, const doubl
         rejected |= 1ULL << count;
     return rejected;
 }
+template <Breakage B>
+int portableChain(double& x, const double* q, const double* b, int count, std::ptrdiff_t step,
+                  double factor) {
+    int k = 0;
+    double out;
+    for (; k < count; ++k) {
+        const double qk = q[k * step], bk = b[k * step];
+        if (!update::quotientInDomain(qk) || !update::operandInDomain(bk) ||
+            !portableOne<B>(x, qk, 0.0, bk, factor, out))
+            break;
+        x = out;
+    }
+    return k;
+}
 bool noPivot(double, double, double, double, double&) {
     return false;
 }
-bool noQuotient(double, double, Extended&) {
+bool noQuotient(double, double, double&, double&) {
     return false;
 }
 template <Breakage B>
-constexpr Kernel portable{"portable", portableRow<B>, portableOne<B>, nullptr, noPivot, noQuotient};
+constexpr Kernel portable{"portable", portableRow<B>, portableOne<B>,  nullptr,
+                          noPivot,    noQuotient,     portableChain<B>};
 
 // A pivot column form that takes every residue for zero.
 bool zeroPivot(double, double, double, double, double& out) {
     out = 0.0;
     return true;
 }
-constexpr Kernel zeroResidues{"zero residues", portableRow<Sound>, portableOne<Sound>,
-                              nullptr,         zeroPivot,          noQuotient};
+constexpr Kernel zeroResidues{"zero residues", portableRow<Sound>, portableOne<Sound>,  nullptr,
+                              zeroPivot,       noQuotient,         portableChain<Sound>};
 // A quotient that is only the double one.
-bool doubleQuotient(double m, double p, Extended& q) {
-    q = ext(m / p);
+bool doubleQuotient(double m, double p, double& qh, double& ql) {
+    qh = m / p;
+    ql = 0.0;
     return true;
 }
 constexpr Kernel doubleQuotients{
-    "double quotients", portableRow<Sound>, portableOne<Sound>, nullptr, noPivot, doubleQuotient};
+    "double quotients", portableRow<Sound>,  portableOne<Sound>, nullptr, noPivot,
+    doubleQuotient,     portableChain<Sound>};
 
 TEST(UpdatePath, TheSelfTestRefusesABrokenDoublePath) {
     // The portable kernels drop a step of the double arithmetic as written.

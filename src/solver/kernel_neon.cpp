@@ -34,7 +34,8 @@ inline float64x2_t updateNeon(float64x2_t a, float64x2_t b, float64x2_t qh, floa
     const float64x2_t width = vmulq_f64(sigma, factor);
     const float64x2_t hi = vaddq_f64(s1, vaddq_f64(l, width));
     const float64x2_t lo = vaddq_f64(s1, vsubq_f64(l, width));
-    accepted = vandq_u64(vceqq_f64(hi, lo), vcltq_f64(vabsq_f64(hi), vdupq_n_f64(Infinity)));
+    // hi - lo is zero exactly when the two are equal and finite.
+    accepted = vceqzq_f64(vsubq_f64(hi, lo));
     return hi;
 }
 

@@ -64,8 +64,8 @@ inline __m128d updateSse2(__m128d a, __m128d b, Halves bh, Halves qs, __m128d qh
     const __m128d width = _mm_mul_pd(sigma, factor);
     const __m128d hi = _mm_add_pd(s1, _mm_add_pd(l, width));
     const __m128d lo = _mm_add_pd(s1, _mm_sub_pd(l, width));
-    accepted = _mm_and_pd(_mm_cmpeq_pd(hi, lo),
-                          _mm_cmplt_pd(_mm_andnot_pd(signMask, hi), _mm_set1_pd(Infinity)));
+    // hi - lo is zero exactly when the two are equal and finite.
+    accepted = _mm_cmpeq_pd(_mm_sub_pd(hi, lo), _mm_setzero_pd());
     return hi;
 }
 
@@ -194,9 +194,8 @@ GAUSS_AVX2 inline __m256d updateAvx2(__m256d a, __m256d b, __m256d qh, __m256d q
     const __m256d width = _mm256_mul_pd(sigma, factor);
     const __m256d hi = _mm256_add_pd(s1, _mm256_add_pd(l, width));
     const __m256d lo = _mm256_add_pd(s1, _mm256_sub_pd(l, width));
-    accepted = _mm256_and_pd(
-        _mm256_cmp_pd(hi, lo, _CMP_EQ_OQ),
-        _mm256_cmp_pd(_mm256_andnot_pd(signMask, hi), _mm256_set1_pd(Infinity), _CMP_LT_OQ));
+    // hi - lo is zero exactly when the two are equal and finite.
+    accepted = _mm256_cmp_pd(_mm256_sub_pd(hi, lo), _mm256_setzero_pd(), _CMP_EQ_OQ);
     return hi;
 }
 
@@ -218,9 +217,7 @@ GAUSS_AVX2 inline bool updateAvx2Scalar(double a, double b, double qh, double ql
     const __m128d width = _mm_mul_sd(sigma, _mm_set_sd(factor));
     const __m128d hi = _mm_add_sd(s1, _mm_add_sd(l, width));
     const __m128d lo = _mm_add_sd(s1, _mm_sub_sd(l, width));
-    const __m128d ok =
-        _mm_and_pd(_mm_cmp_sd(hi, lo, _CMP_EQ_OQ),
-                   _mm_cmp_sd(_mm_andnot_pd(signMask, hi), _mm_set_sd(Infinity), _CMP_LT_OQ));
+    const __m128d ok = _mm_cmp_sd(_mm_sub_sd(hi, lo), _mm_setzero_pd(), _CMP_EQ_OQ);
     out = _mm_cvtsd_f64(hi);
     return (_mm_movemask_pd(ok) & 1) != 0;
 }

@@ -213,9 +213,10 @@ RowOutcome reduceRow(const Kernel* kernel, PivotRow& pivot, double& bR, double b
     const double m = aR[0], p = aI[0];
     if (kernel != nullptr && !pivot.known) {
         pivot.known = true;
-        pivot.inDomain = true;
-        for (int k = 0; k < count && pivot.inDomain; ++k)
-            pivot.inDomain = operandInDomain(aI[k]);
+        bool inDomain = true;
+        for (int k = 0; k < count; ++k)
+            inDomain &= operandInDomain(aI[k]);
+        pivot.inDomain = inDomain;
         if (pivot.inDomain && kernel->split != nullptr)
             kernel->split(aI, count, pivot.high, pivot.low);
     }

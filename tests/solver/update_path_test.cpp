@@ -232,7 +232,9 @@ void runChain(const Kernel& kernel, SplitMix& rng, int count, double factor, boo
         q[n] = withExponent(rng, -60, 60);
         ArithFlags f = 0;
         double bn = 0;
-        switch (midpointsOnly ? rng.below(2) : rng.below(3)) {
+        // A zero or infinite running value has no ulp to aim at.
+        const bool aimable = x != 0 && x - x == 0;
+        switch (!aimable ? 2 : midpointsOnly ? rng.below(2) : rng.below(3)) {
         case 0: { // q b within a few ulps of x
             const double near = storeOf(div(ext(x), ext(q[n]), f));
             bn = bitsDouble(doubleBits(near) + static_cast<std::uint64_t>(

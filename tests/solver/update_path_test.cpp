@@ -139,7 +139,7 @@ double storeOf(Extended x) {
 // and the values at the ends of the double range.
 double hardA(SplitMix& rng, Extended q, double& b, bool midpointsOnly) {
     ArithFlags f = 0;
-    const unsigned kind = midpointsOnly ? rng.below(2) : rng.below(8);
+    const unsigned kind = midpointsOnly ? rng.below(2) : rng.below(9);
     if (kind == 1) { // |a| far above |q b|: b chosen so that q b is near a's half ulp
         const double a = withExponent(rng, -40, 40);
         const int ea = exponentOf(ext(a));
@@ -188,6 +188,11 @@ double hardA(SplitMix& rng, Extended q, double& b, bool midpointsOnly) {
     }
     case 5:
         return withExponent(rng, -1022, 1023);
+    case 6: { // cancellation of 0 to 52 bits: a shares the top bits of q b
+        const int kept = static_cast<int>(rng.below(53));
+        const std::uint64_t low = kept == 0 ? 0 : rng.next() >> (64 - kept);
+        return bitsDouble(doubleBits(storeOf(t)) ^ low);
+    }
     default:
         return withExponent(rng, et - 70, et + 70 > 1023 ? 1023 : et + 70);
     }

@@ -243,9 +243,9 @@ RowOutcome reduceRow(const Kernel* kernel, PivotRow& pivot, double& bR, double b
         if (rhsDone) bR = rhsA;
         rejected &= ~(1ULL << count);
         // aR[0] is the pivot column's entry, m against p.
-        double fast;
-        if ((rejected & 1) != 0 && kernel->pivotColumn(aR[0], aI[0], qh, ql, fast)) {
-            aR[0] = fast;
+        double residue;
+        if ((rejected & 1) != 0 && kernel->pivotColumn(aR[0], aI[0], qh, ql, residue)) {
+            aR[0] = residue;
             rejected &= ~1ULL;
         }
         outcome.exactElements = (rejected != 0 ? std::popcount(rejected) : 0) + (rhsDone ? 0 : 1);

@@ -352,11 +352,17 @@ TEST(UpdatePath, ReportsThePathTaken) {
 #endif
 }
 
+// The hard updates per kernel, 10^7 unless GAUSS_UPDATE_DIFF_CASES says
+// otherwise; the other differential tests here take a share of it. Under an
+// emulator the reference is the integer path, not the x87, and the whole
+// count runs there as well.
+std::uint64_t updateCases() {
+    return testing::casesFromEnvironment("GAUSS_UPDATE_DIFF_CASES", 10'000'000,
+                                         GAUSS_HAVE_X87 != 0);
+}
+
 TEST(UpdatePath, EveryKernelGivesTheExactBitsWhereItAccepts) {
-    // Under an emulator the reference is the integer path, not the x87, and
-    // the whole count runs there as well.
-    const std::uint64_t cases =
-        testing::casesFromEnvironment("GAUSS_UPDATE_DIFF_CASES", 10'000'000, GAUSS_HAVE_X87 != 0);
+    const std::uint64_t cases = updateCases();
     for (const Kernel* kernel : builtKernels()) {
         const Tally t = runInThreads(*kernel, cases, update::IntervalFactor, false, 1000);
         std::printf("%s: %llu hard updates, %llu accepted, %llu mismatches\n", kernel->name,
@@ -373,8 +379,9 @@ TEST(UpdatePath, AnIntervalOfHalfTheWidthAcceptsWrongResults) {
     // 2^-65 instead of 2^-64 (1 + 2^-38): the bound the proof needs is not
     // slack, and these cases see it.
     for (const Kernel* kernel : builtKernels()) {
-        const Tally narrow = runInThreads(*kernel, 2'000'000, 0x1p-65, true, 2000);
-        const Tally proven = runInThreads(*kernel, 2'000'000, update::IntervalFactor, true, 2000);
+        const std::uint64_t cases = updateCases() / 5;
+        const Tally narrow = runInThreads(*kernel, cases, 0x1p-65, true, 2000);
+        const Tally proven = runInThreads(*kernel, cases, update::IntervalFactor, true, 2000);
         std::printf("%s: 2^-65 gives %llu mismatches in %llu\n", kernel->name,
                     static_cast<unsigned long long>(narrow.mismatches),
                     static_cast<unsigned long long>(narrow.compared));
@@ -416,7 +423,8 @@ TEST(UpdatePath, ThePivotColumnEntryIsTheExactResidueAndTheQuotientTheExtendedOn
         Tally tally;
         std::uint64_t quotients = 0, quotientsTaken = 0, quotientMismatches = 0;
         std::string firstQuotient;
-        for (int n = 0; n < 1'000'000; ++n) {
+        const std::uint64_t cases = updateCases() / 10;
+        for (std::uint64_t n = 0; n < cases; ++n) {
             double m = withExponent(rng, -60, 60), p = withExponent(rng, -60, 60);
             switch (rng.below(6)) {
             case 0: // an exact quotient: the residue is +0

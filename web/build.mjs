@@ -39,8 +39,8 @@ function bundleModules(entry) {
   };
   visit(entry);
 
-  const ref = (from, spec) =>
-    `modules[${JSON.stringify(posix.normalize(posix.join(posix.dirname(from), spec)))}]`;
+  const ref = (from, specifier) =>
+    `modules[${JSON.stringify(posix.normalize(posix.join(posix.dirname(from), specifier)))}]`;
   const parts = [];
   for (const file of order) {
     const { text, ast } = sources.get(file);

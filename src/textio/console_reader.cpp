@@ -16,9 +16,11 @@ constexpr bool isBlank(std::uint8_t b) {
     return b <= 32 && b != EndOfInputMark;
 }
 
-// The next byte of input into b, or false at end of input. The mark 26 is
-// never taken, so once it is next every later request stops at it too.
-bool nextByte(ConsoleReader& r, std::uint8_t& b) {
+// Makes an untaken byte available at r.position, opening the stream and
+// fetching a block first when needed; that byte may be the mark 26. False
+// when the stream cannot be opened or the fetch fails: the request ends there.
+// A fetch happens only once every byte of the block has been taken.
+bool available(ConsoleReader& r) {
     if (!r.open) {
         const platform::Handle handle = platform::standardHandle(platform::StdStream::Input);
         if (handle == platform::InvalidHandle) {
@@ -28,60 +30,54 @@ bool nextByte(ConsoleReader& r, std::uint8_t& b) {
         r.handle = handle;
         r.open = true;
     }
-    for (;;) {
-        if (r.position < r.count) {
-            if (r.block[r.position] == EndOfInputMark) return false;
-            b = r.block[r.position++];
-            return true;
-        }
-        const platform::ReadResult got = platform::readBytes(r.handle, r.block, ReaderBlockSize);
-        r.position = 0;
-        if (got.error != 0) {
-            // This request ends here; the next one fetches again.
-            r.count = 0;
-            setPendingIoError(got.error, IoCodeOrigin::System);
-            return false;
-        }
-        if (got.count <= 0) {
-            // Nothing more will come: the mark makes the end permanent
-            // without another fetch.
-            r.block[0] = EndOfInputMark;
-            r.count = 1;
-            return false;
-        }
-        r.count = got.count <= ReaderBlockSize ? got.count : ReaderBlockSize;
+    if (r.position < r.count) return true;
+    const platform::ReadResult got = platform::readBytes(r.handle, r.block, ReaderBlockSize);
+    r.position = 0;
+    if (got.error != 0) {
+        // This request ends here; the next one fetches again.
+        r.count = 0;
+        setPendingIoError(got.error, IoCodeOrigin::System);
+        return false;
     }
-}
-
-// Steps back over the byte the last nextByte took; it is still in the block,
-// since a fetch happens only once every byte of the block has been taken.
-void unreadByte(ConsoleReader& r) {
-    --r.position;
+    if (got.count <= 0) {
+        // Nothing more will come: the mark makes the end permanent without
+        // another fetch, since it is never taken.
+        r.block[0] = EndOfInputMark;
+        r.count = 1;
+        return true;
+    }
+    r.count = got.count <= ReaderBlockSize ? got.count : ReaderBlockSize;
+    return true;
 }
 
 // Drops blanks; true at end of input, false with a token byte next.
 bool skipBlanks(ConsoleReader& r) {
-    std::uint8_t b;
     for (;;) {
-        if (!nextByte(r, b)) return true;
-        if (!isBlank(b)) {
-            unreadByte(r);
-            return false;
+        if (!available(r)) return true;
+        for (; r.position < r.count; ++r.position) {
+            const std::uint8_t b = r.block[r.position];
+            if (b == EndOfInputMark) return true;
+            if (!isBlank(b)) return false;
         }
     }
 }
 
 // Collects up to limit token bytes; a longer run is cut and its rest stays
-// in the stream, as does the blank that ends a token.
+// in the stream, as do the blank or the mark that end a token. No fetch is
+// made for a token that has reached its limit.
 std::int32_t collectToken(ConsoleReader& r, std::uint8_t* token, std::int32_t limit) {
     std::int32_t length = 0;
-    std::uint8_t b;
-    while (length < limit && nextByte(r, b)) {
-        if (isBlank(b)) {
-            unreadByte(r);
-            break;
+    while (length < limit && available(r)) {
+        std::int32_t at = r.position;
+        const std::int32_t stop = r.count - at < limit - length ? r.count : at + (limit - length);
+        for (; at < stop; ++at) {
+            const std::uint8_t b = r.block[at];
+            // Blanks and the mark are the bytes up to 32.
+            if (b <= 32) break;
+            token[length++] = b;
         }
-        token[length++] = b;
+        r.position = at;
+        if (at < stop) break;
     }
     return length;
 }
@@ -111,13 +107,16 @@ Extended readReal(ConsoleReader& r) {
 }
 
 void discardLine(ConsoleReader& r) {
-    std::uint8_t b;
-    for (;;) {
-        if (!nextByte(r, b) || b == 10) return;
-        if (b == 13) {
-            // Only CR LF ends the line here; a lone CR is part of it.
-            if (!nextByte(r, b) || b == 10) return;
-            unreadByte(r);
+    // The line ends at LF, so at CR LF too; a lone CR is part of the line.
+    // The mark, at the end of input, stays where it is.
+    while (available(r)) {
+        for (; r.position < r.count; ++r.position) {
+            const std::uint8_t b = r.block[r.position];
+            if (b == EndOfInputMark) return;
+            if (b == 10) {
+                ++r.position;
+                return;
+            }
         }
     }
 }

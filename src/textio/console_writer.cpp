@@ -1,5 +1,8 @@
 #include "textio/console_writer.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "textio/decimal_text.h"
 #include "textio/io_error.h"
 
@@ -46,11 +49,17 @@ bool handOver(ConsoleWriter& w) {
     return true;
 }
 
-// Appends one item's bytes. A full buffer is handed on at once; when that
-// fails, the rest of the item is dropped with the buffer.
+// Appends one item's bytes, as much of them at a time as the buffer has room
+// for. A full buffer is handed on at once; when that fails, the rest of the
+// item is dropped with the buffer.
 void appendBytes(ConsoleWriter& w, const std::uint8_t* bytes, std::int32_t length) {
-    for (std::int32_t i = 0; i < length; ++i) {
-        w.buffer[w.fill++] = bytes[i];
+    while (length > 0) {
+        const std::int32_t room = WriterBufferSize - w.fill;
+        const std::int32_t count = length < room ? length : room;
+        std::memcpy(w.buffer + w.fill, bytes, static_cast<std::size_t>(count));
+        w.fill += count;
+        bytes += count;
+        length -= count;
         if (w.fill == WriterBufferSize && !handOver(w)) return;
     }
 }
@@ -67,9 +76,21 @@ std::int32_t convertCharacter(const char16_t* text, std::int32_t units, std::uin
 }
 
 // A text item: converted character by character into the buffer, stopping
-// where a failed hand-over loses the rest of it.
+// where a failed hand-over loses the rest of it. A run of ASCII characters,
+// each its own byte, goes straight into the buffer.
 void appendText(ConsoleWriter& w, const char16_t* text) {
-    for (std::int32_t i = 0; text[i] != 0;) {
+    for (std::int32_t i = 0;;) {
+        std::int32_t fill = w.fill;
+        for (; text[i] != 0 && text[i] < 0x80; ++i) {
+            w.buffer[fill++] = static_cast<std::uint8_t>(text[i]);
+            if (fill == WriterBufferSize) {
+                w.fill = fill;
+                if (!handOver(w)) return;
+                fill = 0;
+            }
+        }
+        w.fill = fill;
+        if (text[i] == 0) return;
         std::int32_t units = 1;
         if (text[i] >= 0xD800 && text[i] < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
             units = 2;
@@ -99,12 +120,13 @@ void writeInteger(ConsoleWriter& w, std::int32_t value) {
 
 void writeChar(ConsoleWriter& w, char16_t ch) {
     if (!ensureOpen(w)) return;
-    const char16_t text[2] = {ch, 0};
-    if (ch == 0) {
-        const std::uint8_t nul = 0;
-        appendBytes(w, &nul, 1);
+    if (ch < 0x80) {
+        // ASCII, NUL included, is its own byte.
+        const std::uint8_t byte = static_cast<std::uint8_t>(ch);
+        appendBytes(w, &byte, 1);
         return;
     }
+    const char16_t text[2] = {ch, 0};
     appendText(w, text);
 }
 

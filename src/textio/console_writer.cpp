@@ -80,14 +80,22 @@ std::int32_t convertCharacter(const char16_t* text, std::int32_t units, std::uin
 // each its own byte, goes straight into the buffer.
 void appendText(ConsoleWriter& w, const char16_t* text) {
     for (std::int32_t i = 0;;) {
+        // The ASCII run, up to the buffer's end at a time: a full buffer is
+        // handed on before the next character.
         std::int32_t fill = w.fill;
-        for (; text[i] != 0 && text[i] < 0x80; ++i) {
-            w.buffer[fill++] = static_cast<std::uint8_t>(text[i]);
-            if (fill == WriterBufferSize) {
-                w.fill = fill;
-                if (!handOver(w)) return;
-                fill = 0;
-            }
+        for (;;) {
+            std::uint8_t* const out = w.buffer + fill;
+            const char16_t* const run = text + i;
+            const std::int32_t room = WriterBufferSize - fill;
+            std::int32_t k = 0;
+            for (; k < room && run[k] != 0 && run[k] < 0x80; ++k)
+                out[k] = static_cast<std::uint8_t>(run[k]);
+            fill += k;
+            i += k;
+            if (fill < WriterBufferSize) break;
+            w.fill = fill;
+            if (!handOver(w)) return;
+            fill = 0;
         }
         w.fill = fill;
         if (text[i] == 0) return;
@@ -113,6 +121,12 @@ void writeText(ConsoleWriter& w, const char16_t* text) {
 
 void writeInteger(ConsoleWriter& w, std::int32_t value) {
     if (!ensureOpen(w)) return;
+    if (WriterBufferSize - w.fill >= DecimalTextCapacity) {
+        // Room for the longest text and its NUL, which lies past the item.
+        w.fill += decimalText(value, reinterpret_cast<char*>(w.buffer + w.fill));
+        if (w.fill == WriterBufferSize) handOver(w);
+        return;
+    }
     char digits[DecimalTextCapacity];
     const int length = decimalText(value, digits);
     appendBytes(w, reinterpret_cast<const std::uint8_t*>(digits), length);
@@ -122,8 +136,9 @@ void writeChar(ConsoleWriter& w, char16_t ch) {
     if (!ensureOpen(w)) return;
     if (ch < 0x80) {
         // ASCII, NUL included, is its own byte.
-        const std::uint8_t byte = static_cast<std::uint8_t>(ch);
-        appendBytes(w, &byte, 1);
+        // The buffer has room for one byte between calls.
+        w.buffer[w.fill++] = static_cast<std::uint8_t>(ch);
+        if (w.fill == WriterBufferSize) handOver(w);
         return;
     }
     const char16_t text[2] = {ch, 0};
@@ -135,13 +150,24 @@ void writeAscii(ConsoleWriter& w, const char* text, std::int32_t length) {
     appendBytes(w, reinterpret_cast<const std::uint8_t*>(text), length);
 }
 
+void takeBuilt(ConsoleWriter& w, std::int32_t length) {
+    w.fill += length;
+    if (w.fill == WriterBufferSize) handOver(w);
+}
+
 void endLine(ConsoleWriter& w) {
     if (ensureOpen(w)) {
         static constexpr std::uint8_t crlf[2] = {13, 10};
-        if (w.crlfLineEnds)
+        if (w.crlfLineEnds && w.fill < WriterBufferSize - 1) {
+            w.buffer[w.fill++] = 13;
+            w.buffer[w.fill++] = 10;
+            if (w.fill == WriterBufferSize) handOver(w);
+        } else if (w.crlfLineEnds) {
             appendBytes(w, crlf, 2);
-        else
-            appendBytes(w, crlf + 1, 1);
+        } else {
+            w.buffer[w.fill++] = 10;
+            if (w.fill == WriterBufferSize) handOver(w);
+        }
     }
     endStatement(w);
 }

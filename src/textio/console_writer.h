@@ -29,6 +29,15 @@ void writeInteger(ConsoleWriter& w, std::int32_t value);
 void writeChar(ConsoleWriter& w, char16_t ch);
 // Appends bytes that are already ASCII text (the real text form).
 void writeAscii(ConsoleWriter& w, const char* text, std::int32_t length);
+// An item of exactly length ASCII bytes may be built in place: roomFor gives
+// the buffer's free part when the stream is open and has room for all of it,
+// and takeBuilt then appends the bytes put there. Otherwise roomFor gives null
+// and the item goes through writeAscii.
+inline char* roomFor(ConsoleWriter& w, std::int32_t length) {
+    return w.open && WriterBufferSize - w.fill >= length ? reinterpret_cast<char*>(w.buffer + w.fill)
+                                                           : nullptr;
+}
+void takeBuilt(ConsoleWriter& w, std::int32_t length);
 void endLine(ConsoleWriter& w);
 void endStatement(ConsoleWriter& w);
 void writeOutBuffer(ConsoleWriter& w);

@@ -110,6 +110,10 @@ std::int32_t formatReal(Extended value, char* out) {
 }
 
 void writeReal(ConsoleWriter& w, Extended value) {
+    if (char* const room = roomFor(w, RealFieldWidth)) {
+        takeBuilt(w, formatReal(value, room));
+        return;
+    }
     char text[RealFieldWidth];
     writeAscii(w, text, formatReal(value, text));
 }

@@ -67,7 +67,15 @@ inline void multiply64(std::uint64_t a, std::uint64_t b, std::uint64_t& high, st
 inline std::uint64_t divide128(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
                                std::uint64_t& remainder) {
     assert(high < divisor && (divisor >> 63) != 0);
-#if defined(GAUSS_HAVE_INT128)
+#if defined(GAUSS_HAVE_INT128) && defined(__x86_64__) && defined(__GNUC__)
+    // The processor's 128-by-64-bit division: high < divisor, so the quotient
+    // fits 64 bits and the instruction cannot fault. The compiler would call
+    // a general 128-by-128-bit routine for the division below.
+    std::uint64_t q, r;
+    __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(low), "d"(high), "rm"(divisor) : "cc");
+    remainder = r;
+    return q;
+#elif defined(GAUSS_HAVE_INT128)
     Uint128 n = (static_cast<Uint128>(high) << 64) | low;
     std::uint64_t q = static_cast<std::uint64_t>(n / divisor);
     remainder = low - q * divisor; // exact modulo 2^64, and the remainder is below 2^64

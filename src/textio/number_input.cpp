@@ -61,6 +61,29 @@ struct DigitAccumulator {
         rounded = add(rounded, extendInteger(digit), flags);
     }
     Extended value() const { return inExtended ? rounded : extendInteger(exact); }
+
+    // Takes the run of decimal digits from token[i] on; returns where the run
+    // ends. The first 19 digits of a token always fit the exact integer
+    // (below 10^19 < 2^64), so they go in without the tests of take.
+    std::int32_t takeRun(const std::uint8_t* token, std::int32_t i, std::int32_t end,
+                         ArithFlags& flags) {
+        if (uncheckedDigits > 0) {
+            const std::int32_t stop = end - i < uncheckedDigits ? end : i + uncheckedDigits;
+            const std::int32_t start = i;
+            for (; i < stop; ++i) {
+                const unsigned digit = static_cast<unsigned>(token[i]) - '0';
+                if (digit > 9) break;
+                exact = exact * 10 + digit;
+            }
+            uncheckedDigits -= i - start;
+            if (i < stop) return i;
+        }
+        for (; i < end && isDecimalDigit(token[i]); ++i)
+            take(static_cast<std::uint8_t>(token[i] - '0'), flags);
+        return i;
+    }
+
+    std::int32_t uncheckedDigits = 19;
 };
 
 // The scanning of the real form. Returns false at the first character that
@@ -80,15 +103,13 @@ bool convertReal(const std::uint8_t* token, std::int32_t length, Extended& value
         }
     }
 
-    for (; i < end && isDecimalDigit(token[i]); ++i)
-        digits.take(static_cast<std::uint8_t>(token[i] - '0'), flags);
+    i = digits.takeRun(token, i, end, flags);
     std::int64_t fractionDigits = 0;
     if (i < end && token[i] == '.') {
         ++i;
-        for (; i < end && isDecimalDigit(token[i]); ++i) {
-            digits.take(static_cast<std::uint8_t>(token[i] - '0'), flags);
-            ++fractionDigits;
-        }
+        const std::int32_t start = i;
+        i = digits.takeRun(token, i, end, flags);
+        fractionDigits = i - start;
     }
 
     std::int64_t exponent = 0;

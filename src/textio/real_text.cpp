@@ -5,6 +5,8 @@
 // digits), so none of them may be replaced by a correctly rounded conversion.
 #include "textio/real_text.h"
 
+#include <cstring>
+
 #include "textio/number_input.h"
 
 namespace gauss {
@@ -16,7 +18,6 @@ namespace {
 constexpr int ShownDigits = RealFieldWidth - 8;
 static_assert(ShownDigits == 15);
 
-constexpr std::uint64_t TenToThe14 = 100'000'000'000'000ULL;
 constexpr std::uint64_t TenToThe15 = 1'000'000'000'000'000ULL;
 
 // "00" to "99", so that the digits go out two at a time.
@@ -26,8 +27,13 @@ constexpr char DigitPairs[201] =
     "8081828384858687888990919293949596979899";
 
 inline void putPair(char* out, unsigned v) {
-    out[0] = DigitPairs[2 * v];
-    out[1] = DigitPairs[2 * v + 1];
+    std::memcpy(out, DigitPairs + 2 * v, 2);
+}
+
+// The four digits of v < 10^4, as two independent pairs.
+inline void putFour(char* out, unsigned v) {
+    putPair(out, v / 100);
+    putPair(out + 2, v % 100);
 }
 
 // Writes text right-aligned in the field, blanks in front.
@@ -85,21 +91,19 @@ std::int32_t formatReal(Extended value, char* out) {
     }
 
     out[0] = signBit(value) ? '-' : ' ';
-    const unsigned lead = static_cast<unsigned>(Q / TenToThe14);
-    std::uint64_t rest = Q % TenToThe14; // the 14 digits after the point
+    // Q < 10^15 (and at least 10^14 unless the value is zero). The top seven digits (the lead and six after the
+    // point) and the last eight, each cut into independent groups of four
+    // and two, so that no digit waits for the division that gives the next.
+    const unsigned top = static_cast<unsigned>(Q / 100'000'000ULL);
+    const unsigned low = static_cast<unsigned>(Q % 100'000'000ULL);
+    const unsigned lead = top / 1'000'000;
+    const unsigned high = top % 1'000'000;
     out[1] = static_cast<char>('0' + lead);
     out[2] = '.';
-    // 14 digits as 10^14 = 10^8 * 10^6: two 32-bit parts, each in pairs.
-    unsigned high = static_cast<unsigned>(rest / 100'000'000ULL); // 6 digits
-    unsigned low = static_cast<unsigned>(rest % 100'000'000ULL);  // 8 digits
-    for (int i = 6; i >= 0; i -= 2) {
-        putPair(out + 9 + i, low % 100);
-        low /= 100;
-    }
-    for (int i = 4; i >= 0; i -= 2) {
-        putPair(out + 3 + i, high % 100);
-        high /= 100;
-    }
+    putPair(out + 3, high / 10'000);
+    putFour(out + 5, high % 10'000);
+    putFour(out + 9, low / 10'000);
+    putFour(out + 13, low % 10'000);
     out[17] = 'E';
     out[18] = exponent < 0 ? '-' : '+';
     // |exponent| <= 4952 for any extended value, so four digits always hold it.

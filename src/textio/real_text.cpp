@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "arith/wide.h"
 #include "textio/number_input.h"
 
 namespace gauss {
@@ -34,6 +35,38 @@ inline void putPair(char* out, unsigned v) {
 inline void putFour(char* out, unsigned v) {
     putPair(out, v / 100);
     putPair(out + 2, v % 100);
+}
+
+constexpr std::uint64_t TenToThe17 = 100'000'000'000'000'000ULL;
+
+// roundToInt64(mul(a, 10^17)) for a normal a = sig * 2^(e - 63) with
+// 0 <= e <= 3 (1 <= a < 16), in integers: the exact product rounded to 64
+// bits, nearest with ties to even, as the multiplication rounds it, then that
+// value rounded to an integer, nearest with ties to even, as the conversion
+// rounds it. The same two roundings without the general operations' cases.
+std::uint64_t scaledDigits(std::uint64_t sig, std::int32_t e) {
+    // M = sig * 10^17: 2^63 * 2^56 <= M < 2^64 * 2^57, so M has 120 or 121
+    // bits, and 56 or 57 of them lie below the 64 the product keeps.
+    std::uint64_t high, low;
+    multiply64(sig, TenToThe17, high, low);
+    std::int32_t drop = 64 - countLeadingZeros(high);
+    std::uint64_t kept = (high << (64 - drop)) | (low >> drop);
+    const std::uint64_t rest = low & ((std::uint64_t{1} << drop) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+    if (rest > half || (rest == half && (kept & 1) != 0)) {
+        if (++kept == 0) {
+            kept = std::uint64_t{1} << 63;
+            ++drop;
+        }
+    }
+    // The product is kept * 2^(drop + e - 63): its last 63 - drop - e bits,
+    // 2 to 7 of them, are the fraction.
+    const std::int32_t fractionBits = 63 - drop - e;
+    std::uint64_t whole = kept >> fractionBits;
+    const std::uint64_t fraction = kept & ((std::uint64_t{1} << fractionBits) - 1);
+    const std::uint64_t halfUnit = std::uint64_t{1} << (fractionBits - 1);
+    if (fraction > halfUnit || (fraction == halfUnit && (whole & 1) != 0)) ++whole;
+    return whole;
 }
 
 // Writes text right-aligned in the field, blanks in front.
@@ -77,7 +110,12 @@ std::int32_t formatReal(Extended value, char* out) {
             a = scaleByPowerOfTen(a, -k, flags);
         }
         // 1 <= a < 16, so 10^17 <= N <= 1.6e18: well inside 64 bits.
-        N = static_cast<std::uint64_t>(roundToInt64(mul(a, smallPowersOfTen[17], flags), flags));
+        const std::int32_t e = biasedExponent(a) - ExtendedBias;
+        if ((a.significand >> 63) != 0 && e >= 0 && e <= 3)
+            N = scaledDigits(a.significand, e);
+        else
+            N = static_cast<std::uint64_t>(
+                roundToInt64(mul(a, smallPowersOfTen[17], flags), flags));
     }
 
     // N read as the 19-digit string D[0..18]; rounding half up at D[16] and

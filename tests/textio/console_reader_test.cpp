@@ -112,6 +112,38 @@ TEST_F(ConsoleReaderTest, TokenSplitBetweenFetchesIsOneToken) {
     }
 }
 
+TEST_F(ConsoleReaderTest, TokensAndLineEndsAtEveryPlaceAroundTheBlockEnd) {
+    for (int at = 100; at <= ReaderBlockSize; ++at) {
+        SCOPED_TRACE(at);
+        const std::string blanks(static_cast<std::size_t>(at), ' ');
+        // The token starts at byte `at`; its line end and the next line
+        // follow, on either side of the end of the first block.
+        feed(blanks + "-12.5e1\r\n3\n");
+        EXPECT_EQ(realValue(readReal(r)), -125.0);
+        discardLine(r);
+        EXPECT_EQ(realValue(readReal(r)), 3.0);
+        feed(blanks + "$7fffFFFF \n-2147483648\n");
+        EXPECT_EQ(readInteger(r), INT32_MAX);
+        discardLine(r);
+        EXPECT_EQ(readInteger(r), INT32_MIN);
+        EXPECT_EQ(pendingIoError, 0);
+    }
+}
+
+TEST_F(ConsoleReaderTest, TokenCutAtItsLimitFetchesNoFurther) {
+    // 32 zeros and a 9 from byte `at` on: the cut token ends at byte at + 32,
+    // and the block is fetched again only when the token itself needs it.
+    for (int at = 90; at < ReaderBlockSize; ++at) {
+        SCOPED_TRACE(at);
+        feed(std::string(static_cast<std::size_t>(at), ' ') + std::string(32, '0') + "9\n5\n");
+        EXPECT_EQ(readInteger(r), 0);
+        EXPECT_EQ(sys().reads, at + IntegerTokenLimit > ReaderBlockSize ? 2 : 1);
+        discardLine(r);
+        EXPECT_EQ(readInteger(r), 5);
+        EXPECT_EQ(pendingIoError, 0);
+    }
+}
+
 TEST_F(ConsoleReaderTest, TokensAreCutAtTheirLimitAndTheRestStaysForTheDiscard) {
     // 32 zeros then 1: only the zeros are converted.
     feed(std::string(32, '0') + "1\n5\n");

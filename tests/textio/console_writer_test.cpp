@@ -8,6 +8,7 @@
 #include "support/fake_platform.h"
 #include "textio/console_writer.h"
 #include "textio/io_error.h"
+#include "textio/real_text.h"
 
 namespace gauss {
 namespace {
@@ -86,6 +87,74 @@ TEST_F(ConsoleWriterTest, FileOrPipeGetsFullBlocksAndTheRestOnlyWhenAsked) {
     ASSERT_EQ(writes().size(), 5u);
     EXPECT_EQ(writes()[4], std::string(44, 'b'));
     EXPECT_EQ(pendingIoError, 0);
+}
+
+// Every kind of item after every fill from 100 bytes to a full buffer less
+// one, so that each one ends before, exactly at and beyond the buffer's end.
+struct BoundaryItem {
+    const char* name;
+    void (*write)(ConsoleWriter&);
+    std::string bytes;
+};
+const BoundaryItem boundaryItems[] = {
+    {"real", [](ConsoleWriter& w) { writeReal(w, extendDouble(-1.5)); }, "-1.50000000000000E+0000"},
+    {"integer", [](ConsoleWriter& w) { writeInteger(w, INT_MIN); }, "-2147483648"},
+    {"one-digit integer", [](ConsoleWriter& w) { writeInteger(w, 7); }, "7"},
+    {"text", [](ConsoleWriter& w) { writeText(w, u"Entre com A"); }, "Entre com A"},
+    {"text beyond ASCII", [](ConsoleWriter& w) { writeText(w, u"ab\u00e7cd"); }, "ab?cd"},
+    {"ASCII", [](ConsoleWriter& w) { writeAscii(w, "0123456789", 10); }, "0123456789"},
+    {"character", [](ConsoleWriter& w) { writeChar(w, u'x'); }, "x"},
+    {"line end", [](ConsoleWriter& w) { endLine(w); }, "\r\n"},
+};
+
+TEST_F(ConsoleWriterTest, ItemsAtTheBufferEndGoOutInFullBlocks) {
+    for (const BoundaryItem& item : boundaryItems) {
+        for (int fill = 100; fill < WriterBufferSize; ++fill) {
+            SCOPED_TRACE(std::string(item.name) + " after " + std::to_string(fill));
+            fake::reset();
+            sys().outputKind = HandleKind::Other;
+            w = ConsoleWriter{};
+            const std::string padding(static_cast<std::size_t>(fill), '.');
+            writeAscii(w, padding.c_str(), fill);
+            item.write(w);
+            const std::string expected = padding + item.bytes;
+            // Whatever has been handed on so far is exactly one full block.
+            const bool filled = expected.size() >= WriterBufferSize;
+            ASSERT_EQ(writes().size(), filled ? 1u : 0u);
+            if (filled) {
+                EXPECT_EQ(writes()[0], expected.substr(0, WriterBufferSize));
+            }
+            close(w);
+            EXPECT_EQ(sys().output, expected);
+            EXPECT_EQ(pendingIoError, 0);
+        }
+    }
+}
+
+TEST_F(ConsoleWriterTest, RefusalAtTheBufferEndLosesTheRestOfThatItemOnly) {
+    for (const BoundaryItem& item : boundaryItems) {
+        for (int fill = 100; fill < WriterBufferSize; ++fill) {
+            SCOPED_TRACE(std::string(item.name) + " after " + std::to_string(fill));
+            fake::reset();
+            sys().outputKind = HandleKind::Other;
+            sys().refuseWrite = 1;
+            sys().refuseWriteCode = 28;
+            pendingIoError = 0;
+            w = ConsoleWriter{};
+            const std::string padding(static_cast<std::size_t>(fill), '.');
+            writeAscii(w, padding.c_str(), fill);
+            item.write(w);
+            const bool filled = padding.size() + item.bytes.size() >= WriterBufferSize;
+            // The refused block is the padding and the item's first bytes; the
+            // item's other bytes go with it, the next item is written.
+            writeAscii(w, "Z", 1);
+            close(w);
+            ASSERT_FALSE(sys().calls.empty());
+            EXPECT_EQ(sys().calls[0].error, 28);
+            EXPECT_EQ(sys().output, filled ? "Z" : "");
+            EXPECT_EQ(pendingIoError, 28);
+        }
+    }
 }
 
 TEST_F(ConsoleWriterTest, CharacterDeviceGetsEveryStatementAtItsEnd) {

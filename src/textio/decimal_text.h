@@ -15,17 +15,29 @@ inline int decimalText(std::int32_t value, char* out) {
     // The magnitude in unsigned arithmetic: -2147483648 needs no special case.
     std::uint32_t magnitude =
         value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    char reversed[DecimalTextCapacity];
-    int count = 0;
-    do {
-        reversed[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
     int length = 0;
     if (value < 0) out[length++] = '-';
-    while (count > 0)
-        out[length++] = reversed[--count];
+    int digits = 1;
+    for (std::uint32_t rest = magnitude; rest >= 10; rest /= 10)
+        ++digits;
+    length += digits;
     out[length] = '\0';
+    // From the last digit back, two at a time.
+    char* at = out + length;
+    while (magnitude >= 100) {
+        const std::uint32_t pair = magnitude % 100;
+        magnitude /= 100;
+        at -= 2;
+        at[0] = static_cast<char>('0' + pair / 10);
+        at[1] = static_cast<char>('0' + pair % 10);
+    }
+    if (magnitude >= 10) {
+        at -= 2;
+        at[0] = static_cast<char>('0' + magnitude / 10);
+        at[1] = static_cast<char>('0' + magnitude % 10);
+    } else {
+        at[-1] = static_cast<char>('0' + magnitude);
+    }
     return length;
 }
 

@@ -40,7 +40,15 @@ TEST_F(ConsoleWriterTest, ItemsBecomeTheirBytesWithCrLfLineEnds) {
                  {INT_MAX, "2147483647"},
                  {INT_MIN, "-2147483648"},
                  {-1, "-1"},
-                 {1000000, "1000000"}};
+                 {1000000, "1000000"},
+                 {9, "9"},
+                 {10, "10"},
+                 {99, "99"},
+                 {100, "100"},
+                 {-101, "-101"},
+                 {999999999, "999999999"},
+                 {1000000000, "1000000000"},
+                 {-1000000009, "-1000000009"}};
     std::string expected;
     for (const Case& c : cases) {
         writeInteger(w, c.value);

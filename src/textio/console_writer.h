@@ -34,8 +34,9 @@ void writeAscii(ConsoleWriter& w, const char* text, std::int32_t length);
 // and takeBuilt then appends the bytes put there. Otherwise roomFor gives null
 // and the item goes through writeAscii.
 inline char* roomFor(ConsoleWriter& w, std::int32_t length) {
-    return w.open && WriterBufferSize - w.fill >= length ? reinterpret_cast<char*>(w.buffer + w.fill)
-                                                           : nullptr;
+    return w.open && WriterBufferSize - w.fill >= length
+               ? reinterpret_cast<char*>(w.buffer + w.fill)
+               : nullptr;
 }
 void takeBuilt(ConsoleWriter& w, std::int32_t length);
 void endLine(ConsoleWriter& w);

@@ -129,9 +129,9 @@ std::int32_t formatReal(Extended value, char* out) {
     }
 
     out[0] = signBit(value) ? '-' : ' ';
-    // Q < 10^15 (and at least 10^14 unless the value is zero). The top seven digits (the lead and six after the
-    // point) and the last eight, each cut into independent groups of four
-    // and two, so that no digit waits for the division that gives the next.
+    // Q < 10^15 (and at least 10^14 unless the value is zero). The top seven digits (the lead and
+    // six after the point) and the last eight, each cut into independent groups of four and two, so
+    // that no digit waits for the division that gives the next.
     const unsigned top = static_cast<unsigned>(Q / 100'000'000ULL);
     const unsigned low = static_cast<unsigned>(Q % 100'000'000ULL);
     const unsigned lead = top / 1'000'000;

@@ -142,20 +142,31 @@ bool selfTest(const Kernel& kernel) {
             const int one = kernel.chain(x, q + 2, b + 2, 1, 1, IntervalFactor);
             if (one == 1 ? !agrees(true, x) : doubleBits(x) != doubleBits(c.a)) return false;
         }
-        // In rows of every length up to two vectors and a tail, at every
-        // place and as the right-hand side, beside elements whose b is zero.
+        // In rows of every length up to two vectors and a tail: the case at
+        // every other place, the right-hand side counted as the place after
+        // the last, and elements whose b is zero between them; then the
+        // other way round. Every place, the right-hand side among them,
+        // holds the case in one of the two rows, beside elements that must
+        // come out as they were (1 - q 0 is 1 exactly).
         for (int count = 1; count <= 9; ++count) {
-            for (int k = 0; k <= count; ++k) {
+            for (int parity = 0; parity <= 1; ++parity) {
                 double a[9], b[9], high[9], low[9];
                 for (int t = 0; t < count; ++t) {
-                    a[t] = t == k ? c.a : 1.0;
-                    b[t] = t == k ? c.b : 0.0;
+                    a[t] = t % 2 == parity ? c.a : 1.0;
+                    b[t] = t % 2 == parity ? c.b : 0.0;
                 }
-                double rhs = k == count ? c.a : 1.0;
+                const bool rhsIsCase = count % 2 == parity;
+                double rhs = rhsIsCase ? c.a : 1.0;
                 if (kernel.split != nullptr) kernel.split(b, count, high, low);
                 const std::uint64_t rejected = kernel.row(
-                    a, b, high, low, count, rhs, k == count ? c.b : 0.0, qh, ql, IntervalFactor);
-                if (!agrees(((rejected >> k) & 1) == 0, k == count ? rhs : a[k])) return false;
+                    a, b, high, low, count, rhs, rhsIsCase ? c.b : 0.0, qh, ql, IntervalFactor);
+                for (int t = 0; t <= count; ++t) {
+                    const bool accepted = ((rejected >> t) & 1) == 0;
+                    const double result = t == count ? rhs : a[t];
+                    if (t % 2 == parity ? !agrees(accepted, result)
+                                        : accepted && doubleBits(result) != doubleBits(1.0))
+                        return false;
+                }
             }
         }
     }

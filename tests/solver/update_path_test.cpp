@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arith/operands.h"
@@ -567,6 +568,52 @@ TEST(UpdatePath, TheSelfTestRefusesABrokenDoublePath) {
     EXPECT_FALSE(update::selfTest(doubleQuotients));
     for (const Kernel* kernel : builtKernels())
         EXPECT_TRUE(update::selfTest(*kernel)) << kernel->name;
+}
+
+// Row kernels that go wrong in one place of rows of one length only (place
+// Count is the right-hand side): an element with a nonzero b comes out one
+// unit in the last place away, or the results of two neighbouring places are
+// swapped.
+template <int Count, int Place>
+std::uint64_t rowOffAtOnePlace(double* a, const double* b, const double* high, const double* low,
+                               int count, double& rhsA, double rhsB, double qh, double ql,
+                               double factor) {
+    const std::uint64_t rejected =
+        portableRow<Sound>(a, b, high, low, count, rhsA, rhsB, qh, ql, factor);
+    double& x = Place == count ? rhsA : a[Place];
+    const double bx = Place == count ? rhsB : b[Place];
+    if (count == Count && ((rejected >> Place) & 1) == 0 && bx != 0.0)
+        x = std::nextafter(x, INFINITY);
+    return rejected;
+}
+template <int Count, int Place>
+std::uint64_t rowSwappingPlaces(double* a, const double* b, const double* high, const double* low,
+                                int count, double& rhsA, double rhsB, double qh, double ql,
+                                double factor) {
+    const std::uint64_t rejected =
+        portableRow<Sound>(a, b, high, low, count, rhsA, rhsB, qh, ql, factor);
+    if (count == Count && ((rejected >> Place) & 3) == 0) {
+        double& next = Place + 1 == count ? rhsA : a[Place + 1];
+        std::swap(a[Place], next);
+    }
+    return rejected;
+}
+template <auto Row>
+constexpr Kernel rowKernel{"broken row", Row,        portableOne<Sound>,  nullptr,
+                           noPivot,      noQuotient, portableChain<Sound>};
+
+TEST(UpdatePath, TheSelfTestRefusesARowWrongInOnePlace) {
+#if !GAUSS_DOUBLE_ARITHMETIC_AS_WRITTEN
+    GTEST_SKIP() << "the portable kernels need double arithmetic as written";
+#endif
+    ASSERT_TRUE(update::selfTest(rowKernel<portableRow<Sound>>));
+    for (const Kernel* kernel :
+         {&rowKernel<rowOffAtOnePlace<1, 0>>, &rowKernel<rowOffAtOnePlace<1, 1>>,
+          &rowKernel<rowOffAtOnePlace<4, 3>>, &rowKernel<rowOffAtOnePlace<5, 2>>,
+          &rowKernel<rowOffAtOnePlace<8, 8>>, &rowKernel<rowOffAtOnePlace<9, 8>>,
+          &rowKernel<rowOffAtOnePlace<9, 9>>, &rowKernel<rowSwappingPlaces<2, 0>>,
+          &rowKernel<rowSwappingPlaces<4, 3>>, &rowKernel<rowSwappingPlaces<9, 4>>})
+        EXPECT_FALSE(update::selfTest(*kernel));
 }
 
 TEST(UpdatePath, TheExactPathUnderAnotherFloatingPointEnvironment) {

@@ -222,13 +222,30 @@ def generate_cases():
 REPORT_HEAD = re.compile(rb"\AException (\w+) in module (.*?) at ([0-9A-F]{8})\.\r\n")
 
 
-def run(command, data):
+def run_once(command, data):
     try:
         p = subprocess.run(command, input=data, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                            timeout=TIMEOUT_SECONDS)
         return p.stdout, p.stderr, p.returncode
     except subprocess.TimeoutExpired:
         return b"", b"", "hung"
+
+
+# Every run of the program writes something: the order prompt, or the report
+# when even that cannot be written. A failure status with both streams empty
+# is the emulator failing to start the program (seen once under Wine with many
+# processes starting at once), so such a run is tried again, and said so; a
+# program that really ends that way fails every try and is reported.
+START_TRIES = 3
+
+
+def run(command, data):
+    for attempt in range(1, START_TRIES + 1):
+        out, err, status = run_once(command, data)
+        if out or err or status in (0, "hung") or attempt == START_TRIES:
+            return out, err, status, attempt - 1
+        print(f"{command[-1]}: ended with status {status} and wrote nothing; started again",
+              file=sys.stderr)
 
 
 def normalise(stderr, program):
@@ -274,6 +291,8 @@ def main():
         futures = {(case, name): pool.submit(run, command, data)
                    for case, data in cases for name, command in targets}
         results = {key: f.result() for key, f in futures.items()}
+    restarts = sum(r[3] for r in results.values())
+    results = {key: r[:3] for key, r in results.items()}
 
     mismatches = 0
     classes = {}
@@ -313,6 +332,8 @@ def main():
     kinds = ", ".join(f"{k} {v}" for k, v in sorted(classes.items()))
     print(f"cross-target check over {names}: {len(cases)} cases ({kinds})")
     print(f"cross: {len(cases) - mismatches} passed, {mismatches} failed")
+    if restarts:
+        print(f"cross: {restarts} runs started again after writing nothing")
     return 1 if mismatches else 0
 
 

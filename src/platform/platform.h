@@ -59,6 +59,16 @@ enum class CodePage { Text, Console };
 std::int32_t convertText(CodePage page, const char16_t* text, std::int32_t length,
                          std::uint8_t* out, std::int32_t capacity);
 
+// convertText for a layer whose 8-bit text is ASCII in both code pages:
+// anything beyond ASCII becomes '?'.
+inline std::int32_t convertToAscii(const char16_t* text, std::int32_t length, std::uint8_t* out,
+                                   std::int32_t capacity) {
+    std::int32_t n = 0;
+    for (; n < length && n < capacity; ++n)
+        out[n] = text[n] < 0x80 ? static_cast<std::uint8_t>(text[n]) : '?';
+    return n;
+}
+
 // The running program's file name without its directory, NUL-terminated and
 // cut to capacity - 1 characters. Returns its length. When the system cannot
 // give the program's path, the last part of the name it was started under

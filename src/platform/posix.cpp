@@ -83,11 +83,7 @@ std::int32_t writeBytes(Handle handle, const std::uint8_t* bytes, std::int32_t c
 
 std::int32_t convertText(CodePage, const char16_t* text, std::int32_t length, std::uint8_t* out,
                          std::int32_t capacity) {
-    // The 8-bit text of this layer is ASCII; anything beyond it becomes '?'.
-    std::int32_t n = 0;
-    for (; n < length && n < capacity; ++n)
-        out[n] = text[n] < 0x80 ? static_cast<std::uint8_t>(text[n]) : '?';
-    return n;
+    return convertToAscii(text, length, out, capacity);
 }
 
 std::size_t programFileName(char* out, std::size_t capacity) {

@@ -6,11 +6,8 @@
 #include <bit>
 #include <initializer_list>
 
+#include "solver/float_environment.h"
 #include "solver/update_path.h"
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <xmmintrin.h>
-#endif
 
 namespace gauss::update {
 
@@ -39,24 +36,6 @@ bool splitQuotient(Extended q, double& qh, double& ql) {
     const double magnitude = static_cast<double>(units) * unit;
     ql = sign != 0 ? -magnitude : magnitude;
     return true;
-}
-
-bool environmentIsDefault() {
-#if defined(__x86_64__) && defined(__GNUC__)
-    // Exception masks all set, round to nearest, no flush to zero, no
-    // denormals-are-zero; the status flags may be anything.
-    return (_mm_getcsr() & 0xFFC0u) == 0x1F80u;
-#elif defined(__aarch64__) && defined(__GNUC__)
-    std::uint64_t fpcr;
-    __asm__ volatile("mrs %0, fpcr" : "=r"(fpcr));
-    // Round to nearest, no flush to zero, no trapped exception, and neither
-    // the alternate handling nor input flushing.
-    constexpr std::uint64_t Required =
-        (3ULL << 22) | (1ULL << 24) | (0x9FULL << 8) | 0x7ULL; // RMode, FZ, traps, FIZ/AH/NEP
-    return (fpcr & Required) == 0;
-#else
-    return false;
-#endif
 }
 
 #if !GAUSS_DOUBLE_KERNELS

@@ -13,6 +13,7 @@
 #include "arith/extended.h"
 #include "arith/fused.h"
 #include "arith/wide.h"
+#include "solver/float_environment.h"
 #include "solver/linear_system.h"
 
 // The double path is built only where the compiler keeps double arithmetic
@@ -86,9 +87,6 @@ const Kernel* neonKernel();
 // denormals kept and exceptions masked, and its self-test has passed (run
 // once per kernel). Null: the exact path.
 const Kernel* activeKernel();
-
-// Whether the control and status register holds the default environment.
-bool environmentIsDefault();
 
 // Runs the kernel on fixed cases, among them cases that only a sound
 // two-sum and a sound product error decide, against the exact path.

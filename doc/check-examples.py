@@ -1,28 +1,56 @@
 #!/usr/bin/env python3
-"""Checks that the examples in the README and the manual page are what the
-program really prints: each is run again and compared line by line.
+"""Checks that what the documents show is what the program and the tree are.
 
-check-examples.py PROGRAM README.md gauss.1
+check-examples.py PROGRAM gauss.1 SOURCE_DIR
 
-- the terminal session after "$ gauss": the answers are the lines after
-  each prompt and the last line (the closing pause); without them the rest
-  is the program's standard output;
-- the README's singular system: the command's printf input and the lines
-  "tail -n K" shows of its result;
-- the report for "echo 2,5 | gauss": the prompt on standard output, then the
-  report on standard error. The code offset depends on the build, so eight
-  hexadecimal digits stand for any offset.
+The documents are README.md, CONTRIBUTING.md and every doc/*.md of
+SOURCE_DIR, and the manual page gauss.1; an example is checked wherever it
+stands, so text can move from one document to another and stay checked.
 
-Lines are compared without their CR and trailing blanks, which a terminal
-does not show and the texts do not keep. The program must be named gauss,
-as the report's module name is part of the text.
+Examples run again and compared line by line with the text:
+- a terminal session, a ```console block that opens with "$ gauss": the
+  answers are the lines after each prompt and the last line (the closing
+  pause); without them the rest is the program's standard output;
+- a run from a file: "$ printf '...' > F", the program run on F, "$ echo $?"
+  and the status, then "$ tail -n K R" and the K lines it shows;
+- a report: "$ echo WORD | gauss", the prompt on standard output, then the
+  report on standard error, then "$ echo $?" and the status. The code offset
+  depends on the build, so eight hexadecimal digits stand for any offset.
+The manual page's literal blocks (.Bd -literal) hold a session and a report
+of their own. Each kind must be found at least once, in some document.
+
+Facts of the tree, compared with the documents:
+- every preset a cmake or ctest command names (in a code block or a code
+  span) is one of CMakePresets.json, of the kind the command takes;
+- every environment variable a test preset sets is named in some document;
+- the table of layers (the Markdown table whose header starts with
+  "| folder | library | uses |") has one row per folder of src/, its library
+  defined in that folder's CMakeLists.txt, and in "uses" exactly the folders
+  whose headers the folder's files include; the include lines must draw no
+  loop. Every folder of src/ must also appear in the diagram above it.
+
+Lines of output are compared without their CR and trailing blanks, which a
+terminal does not show and the texts do not keep. The program must be named
+gauss, as the report's module name is part of the text.
 """
+import glob
+import json
+import os
 import re
 import subprocess
 import sys
 
 PROMPT = re.compile(r"^Entre com .*:$")
 OFFSET = re.compile(r" at [0-9A-F]{8}\.$")
+REPORT_COMMAND = re.compile(r"\$ echo (\S+) \| gauss")
+PRINTF_COMMAND = re.compile(r"\$ printf '([^']*)' > \S+")
+
+failures = []
+
+
+def fail(label, text):
+    failures.append(label)
+    print(f"{label}: {text}")
 
 
 def run(program, data):
@@ -50,18 +78,34 @@ def blocks(text, start, end):
     return found
 
 
-failures = []
+def fenced(text):
+    """Every fenced code block of a Markdown text, as (info string, lines),
+    the lines without the fence's indent (a block may stand in a list item)."""
+    found, current, info, indent = [], None, "", 0
+    for line in text.split("\n"):
+        stripped = line.strip()
+        if current is None:
+            if stripped.startswith("```"):
+                current, info = [], stripped[3:].strip()
+                indent = len(line) - len(line.lstrip(" "))
+        elif stripped == "```":
+            found.append((info, current))
+            current = None
+        else:
+            current.append(line[indent:] if line[:indent].strip() == "" else line)
+    return found
 
 
 def compare(label, expected, got):
     if [OFFSET.sub(" at OFFSET.", l) for l in expected] != [OFFSET.sub(" at OFFSET.", l) for l in got]:
-        failures.append(label)
-        print(f"{label}: the text differs from the program's output")
+        fail(label, "the text differs from the program's output")
         print("  text:    " + "\n           ".join(expected))
         print("  program: " + "\n           ".join(got))
     else:
         print(f"{label}: {len(expected)} lines as the program prints them")
 
+
+# ------------------------------------------------------------- examples
 
 def check_session(label, program, lines):
     """A terminal session: lines after '$ gauss' up to the block's end."""
@@ -75,68 +119,222 @@ def check_session(label, program, lines):
     status, out, err = run(program, "".join(a + "\n" for a in answers))
     compare(label, output, shown(out) + shown(err))
     if status != 0:
-        failures.append(label)
-        print(f"{label}: exit status {status}")
+        fail(label, f"exit status {status}")
 
 
 def check_report(label, program, lines):
     """'$ echo WORD | gauss', its output, '$ echo $?' and the status."""
-    command = lines[0]
-    word = re.fullmatch(r"\$ echo (\S+) \| gauss", command).group(1)
+    word = REPORT_COMMAND.fullmatch(lines[0]).group(1)
+    if "$ echo $?" not in lines[:-1]:
+        fail(label, "no '$ echo $?' followed by the status")
+        return
     question = lines.index("$ echo $?")
     status, out, err = run(program, word + "\n")
     compare(label, [l.rstrip() for l in lines[1:question]], shown(out) + shown(err))
     if str(status) != lines[question + 1]:
-        failures.append(label)
-        print(f"{label}: exit status {status}, the text says {lines[question + 1]}")
+        fail(label, f"exit status {status}, the text says {lines[question + 1]}")
 
 
 def check_file_run(label, program, lines):
     """'$ printf ... > F', '$ gauss < F > R', '$ echo $?', status, '$ tail -n K R', lines."""
-    data = re.fullmatch(r"\$ printf '([^']*)' > \S+", lines[0]).group(1).encode().decode("unicode_escape")
+    data = PRINTF_COMMAND.fullmatch(lines[0]).group(1).encode().decode("unicode_escape")
     status, out, _ = run(program, data)
-    if str(status) != lines[lines.index("$ echo $?") + 1]:
-        failures.append(label)
-        print(f"{label}: exit status {status}")
+    if "$ echo $?" in lines[:-1] and str(status) != lines[lines.index("$ echo $?") + 1]:
+        fail(label, f"exit status {status}")
     at = next(i for i, l in enumerate(lines) if l.startswith("$ tail -n "))
     count = int(lines[at].split()[3])
-    shown_tail = shown(out)[-count:]
-    compare(label, [l.rstrip() for l in lines[at + 1:]], shown_tail)
+    compare(label, [l.rstrip() for l in lines[at + 1:]], shown(out)[-count:])
     if len(lines) - at - 1 != count:
-        failures.append(label)
-        print(f"{label}: tail -n {count} shows {count} lines, the text has {len(lines) - at - 1}")
+        fail(label, f"tail -n {count} shows {count} lines, the text has {len(lines) - at - 1}")
+
+
+def is_session(lines):
+    return bool(lines) and lines[0] == "$ gauss"
+
+
+def is_report(lines):
+    return bool(lines) and REPORT_COMMAND.fullmatch(lines[0]) is not None
+
+
+def is_file_run(lines):
+    return (bool(lines) and PRINTF_COMMAND.fullmatch(lines[0]) is not None
+            and any(l.startswith("$ tail -n ") for l in lines))
+
+
+def check_examples(program, documents, page_path):
+    found = {"terminal session": 0, "report": 0, "run from a file": 0}
+    for path, text in documents.items():
+        for info, lines in fenced(text):
+            if info != "console":
+                continue
+            if is_session(lines):
+                check_session(f"{path}: terminal session", program, lines)
+                found["terminal session"] += 1
+            elif is_report(lines):
+                check_report(f"{path}: report", program, lines)
+                found["report"] += 1
+            elif is_file_run(lines):
+                check_file_run(f"{path}: run from a file", program, lines)
+                found["run from a file"] += 1
+    for kind, count in found.items():
+        if count == 0:
+            fail(kind, "not found in any document")
+
+    page = open(page_path, encoding="utf-8").read()
+    literal = blocks(page, ".Bd -literal -offset indent", ".Ed")
+    page_sessions = [b for b in literal if is_session(b)]
+    page_reports = [b for b in literal if is_report(b)]
+    for kind, found_blocks in (("manual terminal session", page_sessions), ("manual report", page_reports)):
+        if not found_blocks:
+            fail(kind, "not found")
+    for b in page_sessions:
+        check_session("manual terminal session", program, b)
+    for b in page_reports:
+        check_report("manual report", program, b)
+
+
+# ------------------------------------------------------- facts of the tree
+
+PRESET_KINDS = {
+    "configure": "configurePresets", "build": "buildPresets", "test": "testPresets",
+    "package": "packagePresets", "workflow": "workflowPresets",
+}
+
+
+def command_texts(text):
+    """The commands a document shows: lines of its code blocks, and its code spans."""
+    lines = [l for info, b in fenced(text) if info in ("sh", "console", "bash", "") for l in b]
+    spans = re.findall(r"`([^`\n]+)`", re.sub(r"```.*?```", "", text, flags=re.S))
+    return lines + spans
+
+
+def check_presets(documents, source_dir):
+    presets = json.load(open(os.path.join(source_dir, "CMakePresets.json"), encoding="utf-8"))
+    names = {kind: {p["name"] for p in presets.get(key, [])} for kind, key in PRESET_KINDS.items()}
+    checked = 0
+    for path, text in documents.items():
+        for command in command_texts(text):
+            # One command of a line joined by && or ;, each checked on its own.
+            for part in re.split(r"&&|;|\|\|", command):
+                words = part.split()
+                if "--preset" not in words or words.index("--preset") + 1 >= len(words):
+                    continue
+                tool = next((w for w in words if w in ("cmake", "ctest", "cpack")), None)
+                if tool is None:
+                    continue
+                if tool == "ctest":
+                    kind = "test"
+                elif tool == "cpack":
+                    kind = "package"
+                elif "--workflow" in words:
+                    kind = "workflow"
+                elif "--build" in words:
+                    kind = "build"
+                else:
+                    kind = "configure"
+                name = words[words.index("--preset") + 1].strip("`'\"")
+                checked += 1
+                if name not in names[kind]:
+                    fail(f"{path}: preset", f"'{part.strip()}' names no {kind} preset of CMakePresets.json")
+    print(f"presets: {checked} preset names in commands, each one of CMakePresets.json")
+
+    variables = sorted({v for p in presets.get("testPresets", []) for v in p.get("environment", {})})
+    everything = "\n".join(documents.values())
+    for variable in variables:
+        if variable not in everything:
+            fail("test preset variables", f"{variable}, set by a test preset, is named in no document")
+    print(f"test preset variables: {', '.join(variables)} named in the documents")
+
+
+def include_graph(source_dir):
+    """folder -> the other folders of src/ whose headers its files include."""
+    src = os.path.join(source_dir, "src")
+    folders = sorted(d for d in os.listdir(src) if os.path.isdir(os.path.join(src, d)))
+    uses = {f: set() for f in folders}
+    include = re.compile(r'^\s*#\s*include\s+"([^/"]+)/[^"]+"', re.M)
+    for folder in folders:
+        for path in glob.glob(os.path.join(src, folder, "**", "*"), recursive=True):
+            if not path.endswith((".h", ".cpp", ".c", ".inc")):
+                continue
+            for target in include.findall(open(path, encoding="utf-8").read()):
+                if target != folder and target in uses:
+                    uses[folder].add(target)
+    return uses
+
+
+def loop_in(uses):
+    """A folder on a loop of the graph, or None."""
+    state = {}
+
+    def visit(node):
+        state[node] = "open"
+        for nxt in uses[node]:
+            if state.get(nxt) == "open" or (nxt not in state and visit(nxt)):
+                return True
+        state[node] = "done"
+        return False
+
+    return next((n for n in uses if n not in state and visit(n)), None)
+
+
+def check_layers(documents, source_dir):
+    uses = include_graph(source_dir)
+    looped = loop_in(uses)
+    if looped is not None:
+        fail("layers", f"the include lines of src/ draw a loop through {looped}")
+    header = re.compile(r"^\|\s*folder\s*\|\s*library\s*\|\s*uses\s*\|", re.I)
+    tables = []
+    for path, text in documents.items():
+        lines = text.split("\n")
+        for i, line in enumerate(lines):
+            if header.match(line):
+                rows = []
+                for row in lines[i + 2:]:
+                    if not row.startswith("|"):
+                        break
+                    rows.append([c.strip() for c in row.strip().strip("|").split("|")])
+                before = "\n".join(lines[:i])
+                diagram = fenced(before)[-1][1] if fenced(before) else []
+                tables.append((path, rows, diagram))
+    if not tables:
+        fail("layers", "no table of layers ('| folder | library | uses |') in any document")
+        return
+    for path, rows, diagram in tables:
+        label = f"{path}: layers"
+        listed = {}
+        for cells in rows:
+            folder = cells[0].strip("`").removeprefix("src/").strip("/")
+            listed[folder] = cells
+        for folder in sorted(set(uses) - set(listed)):
+            fail(label, f"src/{folder} has no row")
+        for folder in sorted(set(listed) - set(uses)):
+            fail(label, f"the row of src/{folder} names no folder of src/")
+        for folder in sorted(set(uses) & set(listed)):
+            cells = listed[folder]
+            library = cells[1].strip("`")
+            cmake = os.path.join(source_dir, "src", folder, "CMakeLists.txt")
+            if not re.search(r"add_library\(\s*" + re.escape(library) + r"\b",
+                             open(cmake, encoding="utf-8").read()):
+                fail(label, f"src/{folder}/CMakeLists.txt defines no library {library}")
+            written = {w.strip("`") for w in re.split(r"[,\s]+", cells[2]) if w.strip("`") not in ("", "-", "—")}
+            if written != uses[folder]:
+                fail(label, f"src/{folder} uses {', '.join(sorted(uses[folder])) or 'nothing'} "
+                            f"by its includes; the table says {', '.join(sorted(written)) or 'nothing'}")
+            if not any(re.search(r"\b" + re.escape(folder) + r"\b", l) for l in diagram):
+                fail(label, f"src/{folder} is not in the diagram above the table")
+        arrows = sum(len(v) for v in uses.values())
+        print(f"{label}: {len(uses)} folders and {arrows} arrows as the include lines draw them")
 
 
 def main():
-    program, readme_path, page_path = sys.argv[1:4]
-    readme = open(readme_path, encoding="utf-8").read()
-    page = open(page_path, encoding="utf-8").read()
-
-    consoles = blocks(readme, "```console", "```")
-    sessions = [b for b in consoles if b and b[0] == "$ gauss"]
-    reports = [b for b in consoles if b and re.fullmatch(r"\$ echo \S+ \| gauss", b[0])]
-    file_runs = [b for b in consoles if any(l.startswith("$ tail -n ") for l in b)]
-    literal = blocks(page, ".Bd -literal -offset indent", ".Ed")
-    page_sessions = [b for b in literal if b and b[0] == "$ gauss"]
-    page_reports = [b for b in literal if b and re.fullmatch(r"\$ echo \S+ \| gauss", b[0])]
-    for kind, found in (("README terminal session", sessions), ("README report", reports),
-                        ("README run from a file", file_runs),
-                        ("manual terminal session", page_sessions),
-                        ("manual report", page_reports)):
-        if not found:
-            failures.append(kind)
-            print(f"{kind}: not found")
-
-    for b in sessions:
-        check_session("README terminal session", program, b)
-    for b in page_sessions:
-        check_session("manual terminal session", program, b)
-    for b in reports:
-        check_report("README report", program, b)
-    for b in page_reports:
-        check_report("manual report", program, b)
-    for b in file_runs:
-        check_file_run("README run from a file", program, b)
+    program, page_path, source_dir = sys.argv[1:4]
+    paths = [os.path.join(source_dir, name) for name in ("README.md", "CONTRIBUTING.md")]
+    paths += sorted(glob.glob(os.path.join(source_dir, "doc", "*.md")))
+    documents = {os.path.relpath(p, source_dir): open(p, encoding="utf-8").read()
+                 for p in paths if os.path.exists(p)}
+    check_examples(program, documents, page_path)
+    check_presets(documents, source_dir)
+    check_layers(documents, source_dir)
     return 1 if failures else 0
 
 

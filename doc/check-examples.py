@@ -204,7 +204,9 @@ PRESET_KINDS = {
 def command_texts(text):
     """The commands a document shows: lines of its code blocks, and its code spans."""
     lines = [l for info, b in fenced(text) if info in ("sh", "console", "bash", "") for l in b]
-    spans = re.findall(r"`([^`\n]+)`", re.sub(r"```.*?```", "", text, flags=re.S))
+    # A code span may run over a line end; it never runs over an empty line.
+    spans = [" ".join(s.split()) for s in
+             re.findall(r"`([^`]+)`", re.sub(r"```.*?```", "", text, flags=re.S)) if "\n\n" not in s]
     return lines + spans
 
 

@@ -4,8 +4,7 @@
 // bits), and ends in one rounding core, roundPack.
 #include "arith/extended.h"
 
-#include <cassert>
-
+#include "arith/check.h"
 #include "arith/wide.h"
 
 namespace gauss {
@@ -336,7 +335,7 @@ bool less(Extended a, Extended b) {
 }
 
 int exponentOf(Extended x) {
-    assert(isFinite(x) && !isZero(x));
+    GAUSS_ASSERT(isFinite(x) && !isZero(x));
     return unpackFinite(x).exp - ExtendedBias;
 }
 

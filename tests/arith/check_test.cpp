@@ -52,7 +52,7 @@ TEST_F(CheckDeath, FailedConditionEndsTheRunWithItsText) {
 }
 
 // The checks at their places: a division whose quotient would not fit 64
-// bits, and the exponent of zero or infinity.
+// bits, and the exponent of a zero or an infinity.
 TEST_F(CheckDeath, PreconditionsOfTheArithmeticAreCheckedInEveryBuild) {
     volatile std::uint64_t high = 1ULL << 63;
     std::uint64_t remainder = 0;
@@ -63,6 +63,8 @@ TEST_F(CheckDeath, PreconditionsOfTheArithmeticAreCheckedInEveryBuild) {
                  "internal check failed: high < divisor");
     EXPECT_DEATH(exponentOf(ExtendedZero), "internal check failed: isFinite");
     EXPECT_DEATH(exponentOf(ExtendedInfinity), "internal check failed: isFinite");
+    // A zero significand under a non-zero exponent field is zero too.
+    EXPECT_DEATH(exponentOf(makeExtended(false, 0x3FFF, 0)), "internal check failed: isFinite");
 }
 
 #if !defined(NDEBUG)

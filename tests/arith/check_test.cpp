@@ -38,14 +38,9 @@ TEST(Check, StandardAssertOnInSanitizedBuilds) {
 #endif
 
 #if GTEST_HAS_DEATH_TEST
-class CheckDeath : public testing::Test {
-  protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
-
 // Release build or not: the failed condition, its file and line on standard
 // error, and the run ends.
-TEST_F(CheckDeath, FailedConditionEndsTheRunWithItsText) {
+TEST(CheckDeath, FailedConditionEndsTheRunWithItsText) {
     volatile int zero = 0;
     EXPECT_DEATH(GAUSS_ASSERT(zero == 1),
                  "gauss: internal check failed: zero == 1 \\(check_test.cpp:");
@@ -53,7 +48,7 @@ TEST_F(CheckDeath, FailedConditionEndsTheRunWithItsText) {
 
 // The checks at their places: a division whose quotient would not fit 64
 // bits, and the exponent of a zero or an infinity.
-TEST_F(CheckDeath, PreconditionsOfTheArithmeticAreCheckedInEveryBuild) {
+TEST(CheckDeath, PreconditionsOfTheArithmeticAreCheckedInEveryBuild) {
     volatile std::uint64_t high = 1ULL << 63;
     std::uint64_t remainder = 0;
     EXPECT_DEATH(divide128(high, 0, 1ULL << 63, remainder),
@@ -69,7 +64,7 @@ TEST_F(CheckDeath, PreconditionsOfTheArithmeticAreCheckedInEveryBuild) {
 
 #if !defined(NDEBUG)
 // The store's bounds, a standard assert: seen where assert is on.
-TEST_F(CheckDeath, StoreIndexOutOfRangeStopsWhereAssertIsOn) {
+TEST(CheckDeath, StoreIndexOutOfRangeStopsWhereAssertIsOn) {
     static Matrix matrix{};
     volatile int row = MaxOrder + 1;
     EXPECT_DEATH(matrix(row, 1) = 1.0, "");

@@ -38,7 +38,7 @@ void line(ConsoleWriter& w, const char16_t* text) {
     char text[FaultMessageCapacity];
     int at = 0;
     const char* const parts[] = {"Ordem ", order, " fora do intervalo de 1 a ", largest};
-    // The longest message is 44 characters; the bound keeps the copy inside
+    // The longest message is 45 characters; the bound keeps the copy inside
     // the buffer whatever the parts hold.
     for (const char* part : parts)
         for (; *part != '\0' && at < FaultMessageCapacity - 1; ++part)

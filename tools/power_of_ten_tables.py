@@ -47,7 +47,7 @@ def source():
         "// Written by tools/power_of_ten_tables.py; a test checks that this file is",
         "// what the script writes, and another proves every entry with exact",
         "// integers of its own.",
-        '#include "textio/number_input.h"',
+        '#include "textio/power_of_ten.h"',
         "",
         "namespace gauss {",
     ]

@@ -13,10 +13,6 @@ if(NOT TARGET gtest)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(${GAUSS_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL)
-  # The framework is not this project's code: its warnings are not ours to
-  # fix, and must not trip the project's -Werror.
-  target_compile_options(gtest PRIVATE -w)
-  target_compile_options(gtest_main PRIVATE -w)
   # The framework's build asks for exceptions; on a target without them
   # (WebAssembly here) it is built without, as the tests are.
   if(" ${CMAKE_CXX_FLAGS} " MATCHES " -fno-exceptions ")

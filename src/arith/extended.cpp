@@ -4,8 +4,7 @@
 // bits), and ends in one rounding core, roundPack.
 #include "arith/extended.h"
 
-#include <cassert>
-
+#include "arith/check.h"
 #include "arith/wide.h"
 
 namespace gauss {
@@ -336,7 +335,9 @@ bool less(Extended a, Extended b) {
 }
 
 int exponentOf(Extended x) {
-    assert(isFinite(x) && !isZero(x));
+    // A zero significand is zero whatever the exponent field holds, and the
+    // normalizing shift below would be by 64.
+    GAUSS_ASSERT(isFinite(x) && x.significand != 0);
     return unpackFinite(x).exp - ExtendedBias;
 }
 

@@ -5,8 +5,9 @@
 #pragma once
 
 #include <bit>
-#include <cassert>
 #include <cstdint>
+
+#include "arith/check.h"
 
 namespace gauss {
 
@@ -63,10 +64,12 @@ inline void multiply64(std::uint64_t a, std::uint64_t b, std::uint64_t& high, st
 }
 
 // The quotient of high:low by divisor, with the remainder. Requires
-// high < divisor and bit 63 of divisor set, so the quotient fits 64 bits.
+// high < divisor and bit 63 of divisor set, so the quotient fits 64 bits
+// (checked in every build: the processor's division instruction below would
+// trap otherwise, and the check costs little beside it).
 inline std::uint64_t divide128(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
                                std::uint64_t& remainder) {
-    assert(high < divisor && (divisor >> 63) != 0);
+    GAUSS_ASSERT(high < divisor && (divisor >> 63) != 0);
 #if defined(GAUSS_HAVE_INT128) && defined(__x86_64__) && defined(__GNUC__)
     // The processor's 128-by-64-bit division: high < divisor, so the quotient
     // fits 64 bits and the instruction cannot fault. The compiler would call

@@ -38,8 +38,10 @@ void line(ConsoleWriter& w, const char16_t* text) {
     char text[FaultMessageCapacity];
     int at = 0;
     const char* const parts[] = {"Ordem ", order, " fora do intervalo de 1 a ", largest};
+    // The longest message is 45 characters; the bound keeps the copy inside
+    // the buffer whatever the parts hold.
     for (const char* part : parts)
-        for (; *part != '\0'; ++part)
+        for (; *part != '\0' && at < FaultMessageCapacity - 1; ++part)
             text[at++] = *part;
     text[at] = '\0';
     setFaultMessage(fault, text);

@@ -1,6 +1,7 @@
 // The few operating-system services the program uses, behind an OS-neutral
 // interface. One implementation is linked into a program: POSIX (file
-// descriptors 0, 1, 2) or Windows; tests may link one of their own.
+// descriptors 0, 1, 2), Windows, or WASI (descriptors 0, 1, 2 through the
+// WebAssembly system interface); tests may link one of their own.
 //
 // Error codes are the operating system's own numbers; 0 means success.
 #pragma once

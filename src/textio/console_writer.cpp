@@ -18,7 +18,6 @@ namespace {
 // with 105 pending; the next item tries again.
 bool ensureOpen(ConsoleWriter& w) {
     if (w.open) return true;
-    w.crlfLineEnds = true;
     const platform::Handle handle = platform::standardHandle(platform::StdStream::Output);
     if (handle == platform::InvalidHandle) {
         setPendingIoError(IoOutputNotOpen, IoCodeOrigin::Program);
@@ -157,16 +156,14 @@ void takeBuilt(ConsoleWriter& w, std::int32_t length) {
 
 void endLine(ConsoleWriter& w) {
     if (ensureOpen(w)) {
+        // CR LF, the line end of every line the program writes.
         static constexpr std::uint8_t crlf[2] = {13, 10};
-        if (w.crlfLineEnds && w.fill < WriterBufferSize - 1) {
+        if (w.fill < WriterBufferSize - 1) {
             w.buffer[w.fill++] = 13;
             w.buffer[w.fill++] = 10;
             if (w.fill == WriterBufferSize) handOver(w);
-        } else if (w.crlfLineEnds) {
-            appendBytes(w, crlf, 2);
         } else {
-            w.buffer[w.fill++] = 10;
-            if (w.fill == WriterBufferSize) handOver(w);
+            appendBytes(w, crlf, 2);
         }
     }
     endStatement(w);

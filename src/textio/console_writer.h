@@ -1,7 +1,7 @@
 // The standard-output text stream. Bytes gather in a 128-byte buffer and are
 // handed to the system when the buffer is exactly full, at each statement end
 // when standard output is a character device, at writeOutBuffer and at close.
-// Failures go only into pendingIoError.
+// Every line ends in CR LF. Failures go only into pendingIoError.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,6 @@ inline constexpr int WriterBufferSize = 128;
 
 struct ConsoleWriter {
     bool open;
-    bool crlfLineEnds;
     bool handOnAtStatementEnd; // standard output is a character device
     platform::Handle handle;
     std::int32_t fill; // bytes waiting in buffer, 0..127 between calls

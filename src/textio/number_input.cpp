@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "textio/power_of_ten.h"
+
 namespace gauss {
 
 namespace {

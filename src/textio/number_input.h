@@ -1,5 +1,4 @@
-// Conversions of whole tokens into numbers, and the power-of-ten scaling that
-// the real text form shares.
+// Conversions of whole tokens into numbers.
 #pragma once
 
 #include <cstdint>
@@ -18,17 +17,5 @@ bool parseInteger(const std::uint8_t* token, std::int32_t length, std::int32_t& 
 // overflow (flags form: reported in flags instead).
 bool parseReal(const std::uint8_t* token, std::int32_t length, Extended& value);
 bool parseReal(const std::uint8_t* token, std::int32_t length, Extended& value, ArithFlags& flags);
-
-// value * 10^scale through three tables of extended powers of ten.
-Extended scaleByPowerOfTen(Extended value, std::int32_t scale);
-Extended scaleByPowerOfTen(Extended value, std::int32_t scale, ArithFlags& flags);
-
-// The tables, exposed so that a test can prove every entry.
-inline constexpr int SmallPowerCount = 32;  // 10^0 .. 10^31
-inline constexpr int MediumPowerCount = 16; // 10^(32j), j = 0..15 (entry 0 is 1)
-inline constexpr int LargePowerCount = 10;  // 10^(512j), j = 0..9 (entry 0 is 1)
-extern const Extended smallPowersOfTen[SmallPowerCount];
-extern const Extended mediumPowersOfTen[MediumPowerCount];
-extern const Extended largePowersOfTen[LargePowerCount];
 
 } // namespace gauss

@@ -4,7 +4,7 @@
 //
 // The tables are in power_of_ten_tables.cpp, written by
 // tools/power_of_ten_tables.py.
-#include "textio/number_input.h"
+#include "textio/power_of_ten.h"
 
 namespace gauss {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "arith/wide.h"
-#include "textio/number_input.h"
+#include "textio/power_of_ten.h"
 
 namespace gauss {
 

@@ -18,6 +18,7 @@
 #include "support/fault_capture.h"
 #include "support/x87_oracle.h"
 #include "textio/number_input.h"
+#include "textio/power_of_ten.h"
 
 namespace gauss {
 namespace {

@@ -24,7 +24,7 @@
 #include "support/workers.h"
 #include "support/x87.h"
 #include "support/x87_oracle.h"
-#include "textio/number_input.h"
+#include "textio/power_of_ten.h"
 #include "textio/real_text.h"
 
 namespace gauss {

@@ -1,5 +1,6 @@
 // Whole runs of the program on systems whose reduced form and solution are
-// known exactly, compared as the bytes a user sees.
+// known exactly, compared as the bytes a user sees (the small known systems
+// are case files, run by ConsoleRun.EachCaseFileAsItSays).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +13,6 @@
 #include "arith/extended.h"
 #include "solver/linear_system.h"
 #include "support/exact_solver.h"
-#include "support/known_systems.h"
 #include "support/report_text.h"
 #include "support/run_program.h"
 #include "support/whole_runs.h"
@@ -132,18 +132,6 @@ std::string afterEcho(const Rows& reducedA, const Values& reducedB, const Values
     if (verdict == Indeterminate) return reduced + "Sistema compativel e indeterminado. " + CrLf;
     if (verdict == Inconsistent) return reduced + "Sistema incompativel." + CrLf;
     return reduced + CrLf + "X:" + CrLf + vectorListing(x);
-}
-
-TEST(SolverRuns, ReducedSystemAndOutcomeAsPrinted) {
-    for (const testing::KnownSystem& c : testing::knownSystems()) {
-        auto r = runProgram(input(tokensOf(c.a, c.b)) + "0\n");
-        EXPECT_EQ(r.exitStatus, 0) << c.name;
-        EXPECT_EQ(r.err, "") << c.name;
-        const std::string head = echo(c.a, c.b);
-        ASSERT_EQ(r.out.substr(0, head.size()), head) << c.name;
-        EXPECT_EQ(r.out.substr(head.size()), afterEcho(c.reducedA, c.reducedB, c.x, c.verdict))
-            << c.name;
-    }
 }
 
 TEST(SolverRuns, ArithmeticFaultsEndTheRunWithTheReport) {

@@ -137,20 +137,25 @@ struct Operation {
     std::uint64_t seed;
 };
 
+// Shown by its name, which ctest then puts in the test's name.
+void PrintTo(const Operation& o, std::ostream* os) {
+    *os << o.name;
+}
+
 class X87Operation : public ::testing::TestWithParam<Operation> {};
 
 TEST_P(X87Operation, BitForBitAndFaultForFault) {
     differential(GetParam().op, GetParam().seed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    X87Differential, X87Operation,
-    ::testing::Values(Operation{"Add", Op::Add, 1}, Operation{"Sub", Op::Sub, 2},
-                      Operation{"Mul", Op::Mul, 3}, Operation{"Div", Op::Div, 4},
-                      Operation{"Store", Op::Store, 5},
-                      Operation{"RoundToInteger", Op::RoundToInteger, 6},
-                      Operation{"Compare", Op::Compare, 7}),
-    [](const ::testing::TestParamInfo<Operation>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(X87Differential, X87Operation,
+                         ::testing::Values(Operation{"Add", Op::Add, 1},
+                                           Operation{"Sub", Op::Sub, 2},
+                                           Operation{"Mul", Op::Mul, 3},
+                                           Operation{"Div", Op::Div, 4},
+                                           Operation{"Store", Op::Store, 5},
+                                           Operation{"RoundToInteger", Op::RoundToInteger, 6},
+                                           Operation{"Compare", Op::Compare, 7}));
 
 TEST(X87Differential, WideningEveryDoubleClassIsExact) {
     SplitMix rng{99};

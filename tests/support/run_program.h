@@ -48,8 +48,8 @@ struct RunSetup {
     std::vector<std::string> environment;
     std::string program;     // empty: the program under test (see above)
     bool useEmulator = true; // put GAUSS_EMULATOR in front
-    // When not empty, the file started instead (searched in PATH unless it
-    // names a directory), with exactly `arguments` as its argument list, an
+    // When not empty, the file started instead (looked up in PATH when the
+    // name has no slash), with exactly `arguments` as its argument list, an
     // empty one included: nothing is put in front.
     std::string executable;
     std::vector<std::string> arguments;

@@ -94,7 +94,8 @@ TEST_F(RunTest, OnAPipeTextArrivesInFullBlocksAndTheRestAtTheEnd) {
 // Every case file in-process: the exit status, the report and standard
 // output, byte for byte where the x87 gives the reference of the text form;
 // elsewhere the listings are held by the comparison of the whole runs with
-// the build machine's program, and here only the prompts before them.
+// the build machine's program, and here only the prompts before them and
+// the solution's heading.
 TEST_F(RunTest, EachCaseFileAsItSays) {
     ASSERT_EQ(testing::caseFileErrors(), std::vector<std::string>{});
     for (const testing::WholeRunCase& c : testing::wholeRunCases()) {
@@ -109,6 +110,9 @@ TEST_F(RunTest, EachCaseFileAsItSays) {
         const std::string expected =
             c.output ? *c.output : testing::prompts(static_cast<int>(c.system->a.size()));
         EXPECT_EQ(sys().output.substr(0, expected.size()), expected);
+        if (c.system && c.system->verdict == VerdictNone) {
+            EXPECT_NE(sys().output.find("\r\nX:\r\n"), std::string::npos);
+        }
 #endif
         if (c.report.empty()) {
             EXPECT_EQ(sys().error, "");

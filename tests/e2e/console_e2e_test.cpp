@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "arith/extended.h"
 #include "support/case_files.h"
+#include "support/reference_text.h"
 #include "support/report_text.h"
 #include "support/run_program.h"
-#include "support/x87_oracle.h"
-#include "textio/real_text.h"
 
 namespace gauss {
 namespace {
@@ -57,18 +55,6 @@ std::vector<std::string> driverLines(const std::string& afterPrompts, int n) {
 const std::vector<std::string> SolvedSkeleton = {"", "", "", "", "", "X:"};
 std::vector<std::string> verdictSkeleton(const std::string& verdict) {
     return {"", "", "", "", verdict};
-}
-
-// The text form of a value from the x87 reference, apart from the program's
-// own writer; a build machine without the x87 has only the writer itself,
-// whose own tests hold it to the reference where the x87 is.
-std::string referenceText(double v) {
-#if GAUSS_HAVE_X87
-    return oracle::formatReal(v);
-#else
-    char out[RealFieldWidth];
-    return std::string(out, static_cast<std::size_t>(formatReal(extendDouble(v), out)));
-#endif
 }
 
 std::string baseName(const std::string& path) {
@@ -181,7 +167,7 @@ TEST(ConsoleRun, EachCaseFileAsItSays) {
         EXPECT_FALSE(r.hung);
         EXPECT_EQ(r.signal, 0);
         EXPECT_EQ(r.exitStatus, c.status);
-        EXPECT_EQ(r.out, testing::caseOutput(c, referenceText));
+        EXPECT_EQ(r.out, testing::caseOutput(c, testing::referenceText));
         if (c.report.empty()) {
             EXPECT_EQ(r.err, "");
         } else {

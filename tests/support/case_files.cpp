@@ -254,30 +254,36 @@ const std::vector<std::string>& caseFileErrors() {
     return errors;
 }
 
+std::string listingOf(const Rows& a, RealFormatter format) {
+    std::string t;
+    for (const auto& row : a) {
+        for (double v : row)
+            t += format(v) + " ";
+        t += CrLf;
+    }
+    return t;
+}
+
+std::string listingOf(const Values& v, RealFormatter format) {
+    std::string t;
+    for (double x : v)
+        t += format(x) + CrLf;
+    return t;
+}
+
+std::string echoOf(const Rows& a, const Values& b, RealFormatter format) {
+    return prompts(static_cast<int>(a.size())) + listingOf(a, format) + CrLf +
+           listingOf(b, format) + CrLf + CrLf;
+}
+
 std::string caseOutput(const WholeRunCase& c, RealFormatter format) {
     if (c.output) return *c.output;
     const CaseSystem& s = *c.system;
-    auto matrixListing = [&](const Rows& a) {
-        std::string t;
-        for (const auto& row : a) {
-            for (double v : row)
-                t += format(v) + " ";
-            t += CrLf;
-        }
-        return t;
-    };
-    auto vectorListing = [&](const Values& v) {
-        std::string t;
-        for (double x : v)
-            t += format(x) + CrLf;
-        return t;
-    };
-    std::string out = prompts(static_cast<int>(s.a.size()));
-    out += matrixListing(s.a) + CrLf + vectorListing(s.b) + CrLf + CrLf;
-    out += matrixListing(s.reducedA) + CrLf + vectorListing(s.reducedB);
+    const std::string out = echoOf(s.a, s.b, format) + listingOf(s.reducedA, format) + CrLf +
+                            listingOf(s.reducedB, format);
     if (s.verdict == Indeterminate) return out + IndeterminateText + CrLf;
     if (s.verdict == Inconsistent) return out + InconsistentText + CrLf;
-    return out + CrLf + "X:" + CrLf + vectorListing(s.x);
+    return out + CrLf + "X:" + CrLf + listingOf(s.x, format);
 }
 
 } // namespace gauss::testing

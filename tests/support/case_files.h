@@ -55,4 +55,10 @@ const std::vector<std::string>& caseFileErrors();
 using RealFormatter = std::string (*)(double);
 std::string caseOutput(const WholeRunCase& c, RealFormatter format);
 
+// The parts of such an output: a matrix's or a vector's listing, and
+// everything up to the end of the echo of the system as read.
+std::string listingOf(const Rows& a, RealFormatter format);
+std::string listingOf(const Values& v, RealFormatter format);
+std::string echoOf(const Rows& a, const Values& b, RealFormatter format);
+
 } // namespace gauss::testing

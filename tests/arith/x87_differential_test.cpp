@@ -129,27 +129,33 @@ void differential(Op op, std::uint64_t seed) {
     EXPECT_EQ(mismatches, 0u) << "of " << cases << " cases";
 }
 
-TEST(X87Differential, Add) {
-    differential(Op::Add, 1);
+// Each operation over its own stream of cases: the seed keeps every
+// operation's cases what they were whatever else is added.
+struct Operation {
+    const char* name;
+    Op op;
+    std::uint64_t seed;
+};
+
+// Shown by its name, which ctest then puts in the test's name.
+void PrintTo(const Operation& o, std::ostream* os) {
+    *os << o.name;
 }
-TEST(X87Differential, Sub) {
-    differential(Op::Sub, 2);
+
+class X87Operation : public ::testing::TestWithParam<Operation> {};
+
+TEST_P(X87Operation, BitForBitAndFaultForFault) {
+    differential(GetParam().op, GetParam().seed);
 }
-TEST(X87Differential, Mul) {
-    differential(Op::Mul, 3);
-}
-TEST(X87Differential, Div) {
-    differential(Op::Div, 4);
-}
-TEST(X87Differential, Store) {
-    differential(Op::Store, 5);
-}
-TEST(X87Differential, RoundToInteger) {
-    differential(Op::RoundToInteger, 6);
-}
-TEST(X87Differential, Compare) {
-    differential(Op::Compare, 7);
-}
+
+INSTANTIATE_TEST_SUITE_P(X87Differential, X87Operation,
+                         ::testing::Values(Operation{"Add", Op::Add, 1},
+                                           Operation{"Sub", Op::Sub, 2},
+                                           Operation{"Mul", Op::Mul, 3},
+                                           Operation{"Div", Op::Div, 4},
+                                           Operation{"Store", Op::Store, 5},
+                                           Operation{"RoundToInteger", Op::RoundToInteger, 6},
+                                           Operation{"Compare", Op::Compare, 7}));
 
 TEST(X87Differential, WideningEveryDoubleClassIsExact) {
     SplitMix rng{99};

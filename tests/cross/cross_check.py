@@ -10,9 +10,11 @@ the fault report that differ by nature: the module name (which must be the
 program's own file name) and the code offset (which must be 8 hexadecimal
 digits).
 
-The inputs come from a pseudo-random generator with a fixed seed, so every run
-and every machine compares the same cases. --save DIR writes them out as
-files, for running one by hand.
+The inputs are the whole-run case files (tests/cases/*.case, their input
+only: the expected bytes there are other tests' business), then those of a
+pseudo-random generator with a fixed seed, so every run and every machine
+compares the same cases. --save DIR writes them out as files, for running one
+by hand.
 """
 
 import argparse
@@ -25,6 +27,46 @@ import sys
 
 SEED = 20240611
 TIMEOUT_SECONDS = 120
+CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "cases")
+
+
+# ----------------------------------------------------------------- case files
+
+ESCAPES = {"n": b"\n", "r": b"\r", "t": b"\t", "\\": b"\\"}
+
+
+def unescape(text):
+    """A value of a case file as bytes: \\n \\r \\t \\\\ and \\xHH, the rest as is."""
+    out, i = bytearray(), 0
+    while i < len(text):
+        if text[i] != "\\":
+            out += text[i].encode("latin-1")
+            i += 1
+        elif text[i + 1:i + 2] == "x" and re.fullmatch(r"[0-9A-Fa-f]{2}", text[i + 2:i + 4]):
+            out.append(int(text[i + 2:i + 4], 16))
+            i += 4
+        elif text[i + 1:i + 2] in ESCAPES:
+            out += ESCAPES[text[i + 1]]
+            i += 2
+        else:
+            raise ValueError(f"unknown escape {text[i:i + 2]!r}")
+    return bytes(out)
+
+
+def case_inputs(directory):
+    """(name, input bytes) of every case file in directory, by name."""
+    cases = []
+    for file in sorted(os.listdir(directory)):
+        if not file.endswith(".case"):
+            continue
+        with open(os.path.join(directory, file), encoding="latin-1") as f:
+            for line in f.read().splitlines():
+                if line == "input:" or line.startswith("input: "):
+                    cases.append(("case-" + file[:-len(".case")], unescape(line[len("input: "):])))
+                    break
+            else:
+                raise ValueError(f"{file}: no input")
+    return cases
 
 
 # ----------------------------------------------------------------- inputs
@@ -264,9 +306,11 @@ def main():
     parser.add_argument("targets", nargs="*", metavar="NAME=COMMAND")
     parser.add_argument("--save", metavar="DIR", help="write the inputs to DIR and stop")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 4)
+    parser.add_argument("--cases", metavar="DIR", default=CASES,
+                        help="the folder of whole-run case files (default: %(default)s)")
     args = parser.parse_args()
 
-    cases = generate_cases()
+    cases = case_inputs(args.cases) + generate_cases()
     if args.save:
         os.makedirs(args.save, exist_ok=True)
         for name, data in cases:

@@ -1,14 +1,16 @@
 // Whole runs inside the test process over the fake platform: the order of
 // prompts and reads, the hand-over policy seen from the dialogue, and the
-// runs that end in a report.
+// whole runs of the case files.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "support/case_files.h"
 #include "support/fake_platform.h"
 #include "support/in_process_run.h"
 #include "support/report_text.h"
-#include "support/whole_runs.h"
+#include "support/x87_oracle.h"
 
 namespace gauss {
 namespace {
@@ -89,19 +91,37 @@ TEST_F(RunTest, OnAPipeTextArrivesInFullBlocksAndTheRestAtTheEnd) {
     EXPECT_EQ(sys().calls.back().stream, StdStream::Output);
 }
 
-TEST_F(RunTest, RunsThatEndInAReport) {
-    for (const testing::ReportRun& c : testing::reportRuns()) {
+// Every case file in-process: the exit status, the report and standard
+// output, byte for byte where the x87 gives the reference of the text form;
+// elsewhere the listings are held by the comparison of the whole runs with
+// the build machine's program, and here only the prompts before them and
+// the solution's heading.
+TEST_F(RunTest, EachCaseFileAsItSays) {
+    ASSERT_EQ(testing::caseFileErrors(), std::vector<std::string>{});
+    for (const testing::WholeRunCase& c : testing::wholeRunCases()) {
         SCOPED_TRACE(c.name);
         fake::reset();
         sys().input = c.input;
-        EXPECT_EQ(testing::runProgramInProcess(), 1);
-        if (!c.output.empty()) {
-            EXPECT_EQ(sys().output, c.output);
-        } else {
-            EXPECT_EQ(sys().output.substr(0, promptsOfOrder2().size()), promptsOfOrder2());
+        EXPECT_EQ(testing::runProgramInProcess(), c.status);
+#if GAUSS_HAVE_X87
+        EXPECT_EQ(sys().output,
+                  testing::caseOutput(c, [](double v) { return oracle::formatReal(v); }));
+#else
+        const std::string expected =
+            c.output ? *c.output : testing::prompts(static_cast<int>(c.system->a.size()));
+        EXPECT_EQ(sys().output.substr(0, expected.size()), expected);
+        if (c.system && c.system->verdict == VerdictNone) {
             EXPECT_NE(sys().output.find("\r\nX:\r\n"), std::string::npos);
         }
-        EXPECT_EQ(maskedReport(sys().error), report(c.faultClass, c.message));
+#endif
+        if (c.report.empty()) {
+            EXPECT_EQ(sys().error, "");
+        } else {
+            const std::size_t colon = c.report.find(": ");
+            EXPECT_EQ(maskedReport(sys().error), "Exception " + c.report.substr(0, colon) +
+                                                     " in module gauss at XXXXXXXX.\r\n" +
+                                                     c.report.substr(colon + 2) + "\r\n\r\n");
+        }
     }
 }
 

@@ -3,15 +3,17 @@
 // and standard streams that are closed, full or without a reader.
 //
 // The listings' own lines are recognised by their width and set aside, so
-// these tests hold the driver's lines and their order, not the numbers.
+// most of these tests hold the driver's lines and their order, not the
+// numbers; the case files' runs are held byte for byte.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "support/case_files.h"
+#include "support/reference_text.h"
 #include "support/report_text.h"
 #include "support/run_program.h"
-#include "support/whole_runs.h"
 
 namespace gauss {
 namespace {
@@ -154,19 +156,23 @@ TEST(ConsoleRun, SmallestAndLargestOrders) {
     }
 }
 
-TEST(ConsoleRun, RunsThatEndInAReport) {
-    for (const testing::ReportRun& c : testing::reportRuns()) {
+// Every case file through the real streams: standard output byte for byte
+// (built from the case's system by the x87 reference of the text form), the
+// exit status, and standard error empty or the report the file names.
+TEST(ConsoleRun, EachCaseFileAsItSays) {
+    ASSERT_EQ(testing::caseFileErrors(), std::vector<std::string>{});
+    for (const testing::WholeRunCase& c : testing::wholeRunCases()) {
         SCOPED_TRACE(c.name);
         const RunResult r = runProgram(c.input);
         EXPECT_FALSE(r.hung);
-        EXPECT_EQ(r.exitStatus, 1);
-        expectReport(r.err, c.faultClass, c.message);
-        if (!c.output.empty()) {
-            EXPECT_EQ(r.out, c.output);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.exitStatus, c.status);
+        EXPECT_EQ(r.out, testing::caseOutput(c, testing::referenceText));
+        if (c.report.empty()) {
+            EXPECT_EQ(r.err, "");
         } else {
-            const std::string head = prompts(2);
-            ASSERT_EQ(r.out.substr(0, head.size()), head);
-            EXPECT_EQ(driverLines(r.out.substr(head.size()), 2), SolvedSkeleton);
+            EXPECT_EQ(testing::reportSummary(r.err), c.report);
+            EXPECT_EQ(testing::parseReport(r.err).module, baseName(testing::programUnderTest()));
         }
     }
 }

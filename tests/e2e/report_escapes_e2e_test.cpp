@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,14 +23,10 @@
 #include "support/terminal_session.h"
 #include "support/whole_runs.h"
 
-extern char** environ;
-
 namespace gauss {
 namespace {
 
-using testing::nowMilliseconds;
 using testing::reportSummary;
-using testing::WaitLimitMilliseconds;
 using testing::windowsProgram;
 
 // A directory of its own for one test, removed with what is left in it.
@@ -77,50 +71,20 @@ void writeWhole(int fd, const std::string& bytes) {
     }
 }
 
-struct FileRun {
-    std::string out, err;
-    int status = -1;
-    int signal = 0;
-};
-
-// Runs a child with standard input from the given bytes, standard output in
-// a file and standard error on a pipe (which no file-size limit touches; a
-// report is far smaller than a pipe holds); start runs in the child and must exec (only
-// async-signal-safe calls there, so everything it uses is made beforehand).
-FileRun runWithFiles(const Scratch& dir, const std::string& input,
-                     const std::function<void()>& start) {
-    const std::string inPath = dir.file("in"), outPath = dir.file("out");
-    {
-        const int in = open(inPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        EXPECT_GE(in, 0);
-        writeWhole(in, input);
-        close(in);
-    }
-    const int in = open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    int errPipe[2];
-    if (in < 0 || out < 0 || pipe2(errPipe, O_CLOEXEC) != 0) std::abort();
-
-    FileRun r;
-    const pid_t pid = fork();
-    if (pid < 0) std::abort();
-    if (pid == 0) {
-        // Each disposition as a fresh process would have it: the program
-        // must guard itself.
-        signal(SIGPIPE, SIG_DFL);
-        signal(SIGXFSZ, SIG_DFL);
-        if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(errPipe[1], 2) < 0) _exit(126);
-        start();
-        _exit(127);
-    }
+// A run with standard input from the given bytes and standard output in a
+// file (standard error stays on a pipe, which no file-size limit touches; a
+// report is far smaller than a pipe holds).
+testing::RunResult runWithFiles(const Scratch& dir, const std::string& input,
+                                testing::RunSetup setup = {}) {
+    setup.inputPath = dir.file("in");
+    setup.outputPath = dir.file("out");
+    const int in = open(setup.inputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_GE(in, 0);
+    writeWhole(in, input);
     close(in);
-    close(out);
-    close(errPipe[1]);
-    r.status = testing::waitForExit(pid, nowMilliseconds() + WaitLimitMilliseconds, &r.signal);
-    r.out = readWhole(outPath);
-    r.err = readAll(errPipe[0]);
-    close(errPipe[0]);
-    return r;
+    setup.input = testing::InputSetup::File;
+    setup.output = testing::OutputSetup::File;
+    return testing::runProgram("", setup);
 }
 
 // --- The file-size limit ---------------------------------------------------
@@ -138,10 +102,8 @@ const std::string OrderThree = "3\n2\n1\n1\n4\n-6\n0\n-2\n7\n2\n5\n-2\n9\n0\n";
 TEST(FileSizeLimit, RefusedWriteEndsInTheReportWithEveryByteBeforeIt) {
     if (windowsProgram()) GTEST_SKIP() << "a Windows program knows no file-size limit";
     Scratch dir;
-    testing::Command command;
-    char* const* argv = command.argv();
-    const FileRun whole = runWithFiles(dir, OrderThree, [&] { execvp(argv[0], argv); });
-    ASSERT_EQ(whole.status, 0) << whole.err;
+    const testing::RunResult whole = runWithFiles(dir, OrderThree);
+    ASSERT_EQ(whole.exitStatus, 0) << whole.err;
     const std::string prompts = testing::prompts(3);
     ASSERT_EQ(prompts.size(), 234u);
     ASSERT_EQ(whole.out.substr(0, prompts.size()), prompts);
@@ -149,13 +111,12 @@ TEST(FileSizeLimit, RefusedWriteEndsInTheReportWithEveryByteBeforeIt) {
 
     for (const rlim_t limit : {rlim_t{0}, rlim_t{100}, rlim_t{128}, rlim_t{200}, rlim_t{500}}) {
         SCOPED_TRACE("limit " + std::to_string(limit) + " bytes");
-        const FileRun r = runWithFiles(dir, OrderThree, [&] {
-            const rlimit l{limit, limit};
-            if (setrlimit(RLIMIT_FSIZE, &l) != 0) _exit(125);
-            execvp(argv[0], argv);
-        });
+        testing::RunSetup setup;
+        setup.limits = {{RLIMIT_FSIZE, limit, limit}};
+        const testing::RunResult r = runWithFiles(dir, OrderThree, setup);
+        EXPECT_FALSE(r.hung);
         EXPECT_EQ(r.signal, 0) << "ended by a signal";
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.exitStatus, 1);
         // EFBIG is 27 on Linux, whatever the processor.
         EXPECT_EQ(reportSummary(r.err), "EInOutError: I/O error 27.");
         const std::string expected =
@@ -223,20 +184,18 @@ Emulator emulatorInFront() {
 // the name startedAs (null: with no argument list at all).
 std::string moduleOf(const Scratch& dir, const Emulator& emulator, int workingDirectory,
                      const char* file, const char* startedAs) {
-    std::vector<std::string> words = emulator.words;
-    if (!words.empty())
-        words.insert(words.end(), {"-0", startedAs});
+    testing::RunSetup setup;
+    setup.arguments = emulator.words;
+    if (!emulator.words.empty())
+        setup.arguments.insert(setup.arguments.end(), {"-0", startedAs});
     else if (startedAs != nullptr)
-        words.push_back(startedAs);
+        setup.arguments.push_back(startedAs);
     const std::string path = std::string("./") + file;
-    if (!emulator.words.empty()) words.push_back(path);
-    testing::Command args(std::move(words));
-    const char* start = emulator.words.empty() ? path.c_str() : emulator.words.front().c_str();
-    const FileRun r = runWithFiles(dir, "x\n", [&] {
-        if (fchdir(workingDirectory) != 0) _exit(124);
-        execve(start, args.argv(), environ);
-    });
-    EXPECT_EQ(r.status, 1) << r.err;
+    if (!emulator.words.empty()) setup.arguments.push_back(path);
+    setup.executable = emulator.words.empty() ? path : emulator.words.front();
+    setup.workingDirectory = workingDirectory;
+    const testing::RunResult r = runWithFiles(dir, "x\n", setup);
+    EXPECT_EQ(r.exitStatus, 1) << r.err;
     // A sanitizer's runtime cannot read the path either and says so first,
     // on a line of its own; that line is not the program's.
     std::string err = r.err;

@@ -1,5 +1,6 @@
 // Whole runs of the program on systems whose reduced form and solution are
-// known exactly, compared as the bytes a user sees.
+// known exactly, compared as the bytes a user sees (the small known systems
+// are case files, run by ConsoleRun.EachCaseFileAsItSays).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,14 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "arith/extended.h"
 #include "solver/linear_system.h"
+#include "support/case_files.h"
 #include "support/exact_solver.h"
-#include "support/known_systems.h"
+#include "support/reference_text.h"
 #include "support/report_text.h"
 #include "support/run_program.h"
-#include "support/whole_runs.h"
-#include "textio/real_text.h"
 
 namespace gauss {
 namespace {
@@ -26,29 +25,6 @@ using testing::runProgram;
 using testing::Values;
 constexpr double Inf = std::numeric_limits<double>::infinity();
 using testing::CrLf;
-using testing::prompts;
-
-std::string text(double v) {
-    char out[RealFieldWidth];
-    return std::string(out, static_cast<std::size_t>(formatReal(extendDouble(v), out)));
-}
-
-std::string matrixListing(const Rows& a) {
-    std::string s;
-    for (const auto& row : a) {
-        for (double v : row)
-            s += text(v) + " ";
-        s += CrLf;
-    }
-    return s;
-}
-
-std::string vectorListing(const Values& v) {
-    std::string s;
-    for (double x : v)
-        s += text(x) + CrLf;
-    return s;
-}
 
 std::string input(const std::vector<std::string>& tokens) {
     std::string s;
@@ -81,8 +57,7 @@ std::vector<std::string> tokensOf(const Rows& a, const Values& b) {
 
 // Everything up to and including the echo of the system as read.
 std::string echo(const Rows& a, const Values& b) {
-    return prompts(static_cast<int>(a.size())) + matrixListing(a) + CrLf + vectorListing(b) + CrLf +
-           CrLf;
+    return testing::echoOf(a, b, testing::referenceText);
 }
 
 void expectReport(const std::string& err, const std::string& faultClass,
@@ -123,27 +98,6 @@ TEST(SolverRuns, TranscriptOfOrderTwo) {
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exitStatus, 0);
-}
-
-// Everything after the echo: the reduced system and the solution or verdict.
-std::string afterEcho(const Rows& reducedA, const Values& reducedB, const Values& x,
-                      Verdict verdict) {
-    const std::string reduced = matrixListing(reducedA) + CrLf + vectorListing(reducedB);
-    if (verdict == Indeterminate) return reduced + "Sistema compativel e indeterminado. " + CrLf;
-    if (verdict == Inconsistent) return reduced + "Sistema incompativel." + CrLf;
-    return reduced + CrLf + "X:" + CrLf + vectorListing(x);
-}
-
-TEST(SolverRuns, ReducedSystemAndOutcomeAsPrinted) {
-    for (const testing::KnownSystem& c : testing::knownSystems()) {
-        auto r = runProgram(input(tokensOf(c.a, c.b)) + "0\n");
-        EXPECT_EQ(r.exitStatus, 0) << c.name;
-        EXPECT_EQ(r.err, "") << c.name;
-        const std::string head = echo(c.a, c.b);
-        ASSERT_EQ(r.out.substr(0, head.size()), head) << c.name;
-        EXPECT_EQ(r.out.substr(head.size()), afterEcho(c.reducedA, c.reducedB, c.x, c.verdict))
-            << c.name;
-    }
 }
 
 TEST(SolverRuns, ArithmeticFaultsEndTheRunWithTheReport) {
@@ -196,7 +150,8 @@ TEST(SolverRuns, ArithmeticFaultsEndTheRunWithTheReport) {
     }
     // A = (1, inf / 1, 1): elimination leaves -inf in A[2][2] without a fault.
     auto r = runProgram("2\n1\n1e5120\n1\n1\n1\n1\n");
-    const std::string reduced = matrixListing({{1, Inf}, {0, -Inf}});
+    const std::string reduced =
+        testing::listingOf(Rows{{1, Inf}, {0, -Inf}}, testing::referenceText);
     EXPECT_NE(r.out.find(reduced), std::string::npos) << r.out;
 }
 
@@ -216,14 +171,14 @@ TEST(SolverRuns, OrderFiftyRunsToTheEnd) {
     auto r = runProgram(input(tokensOf(a, b)) + "0\n");
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.err, "");
-    const std::string head = echo(a, b);
-    ASSERT_EQ(r.out.substr(0, head.size()), head);
     // Every printed value against the exact reference.
     const testing::ExactOutcome exact = testing::solveExactly(a, b);
     ASSERT_EQ(exact.outOfRange, "");
     ASSERT_EQ(exact.zeroPivots, 0);
-    EXPECT_EQ(r.out.substr(head.size()),
-              afterEcho(exact.reducedA, exact.reducedB, exact.x, exact.verdict));
+    testing::WholeRunCase expected;
+    expected.system = testing::CaseSystem{
+        a, b, exact.reducedA, exact.reducedB, exact.x, exact.zeroPivots, exact.verdict};
+    EXPECT_EQ(r.out, testing::caseOutput(expected, testing::referenceText));
 }
 
 } // namespace

@@ -5,15 +5,12 @@
 // pseudo-terminal with bare Enters and a final token that is not a number.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include "support/report_text.h"
@@ -24,87 +21,10 @@
 namespace gauss {
 namespace {
 
-using testing::nowMilliseconds;
 using testing::OrderPrompt;
-using testing::WaitLimitMilliseconds;
 // A Windows program under an emulator reports the emulator's codes, not
 // the POSIX ones.
 using testing::windowsProgram;
-
-struct Child {
-    pid_t pid = -1;
-    int out = -1; // the program's standard output, read end
-    int err = -1; // its standard error, read end
-    std::string outText, errText;
-
-    // Starts the program with input as its standard input (the descriptor
-    // is taken over) and standard output and error on pipes.
-    void start(int input) {
-        testing::Command command;
-        int outPipe[2], errPipe[2];
-        ASSERT_EQ(pipe(outPipe), 0);
-        ASSERT_EQ(pipe(errPipe), 0);
-        pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            dup2(input, 0);
-            dup2(outPipe[1], 1);
-            dup2(errPipe[1], 2);
-            for (int fd : {input, outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
-                if (fd > 2) ::close(fd);
-            signal(SIGPIPE, SIG_DFL);
-            execvp(command.argv()[0], command.argv());
-            _exit(127);
-        }
-        ::close(input);
-        ::close(outPipe[1]);
-        ::close(errPipe[1]);
-        out = outPipe[0];
-        err = errPipe[0];
-    }
-    // Reads standard output until it holds at least count bytes (or ends).
-    void readOutput(std::size_t count) {
-        const long long deadline = nowMilliseconds() + WaitLimitMilliseconds;
-        while (outText.size() < count && nowMilliseconds() < deadline) {
-            char buffer[4096];
-            const std::size_t want = std::min(sizeof buffer, count - outText.size());
-            const ssize_t n = read(out, buffer, want);
-            if (n > 0)
-                outText.append(buffer, static_cast<std::size_t>(n));
-            else if (n == 0 || errno != EINTR)
-                return;
-        }
-    }
-    // Reads both streams to their end and returns the exit status (-1 when
-    // ended by a signal or stopped after the wait limit).
-    int finish(int* signalNumber = nullptr) {
-        const long long deadline = nowMilliseconds() + WaitLimitMilliseconds;
-        while ((out >= 0 || err >= 0) && nowMilliseconds() < deadline) {
-            pollfd p[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
-            if (poll(p, 2, 1000) < 0 && errno != EINTR) break;
-            for (int k = 0; k < 2; ++k) {
-                int& fd = k == 0 ? out : err;
-                if (fd < 0 || (p[k].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-                char buffer[4096];
-                const ssize_t n = read(fd, buffer, sizeof buffer);
-                if (n > 0) {
-                    (k == 0 ? outText : errText).append(buffer, static_cast<std::size_t>(n));
-                } else {
-                    ::close(fd);
-                    fd = -1;
-                }
-            }
-        }
-        const int status = testing::waitForExit(pid, deadline, signalNumber);
-        pid = -1;
-        return status;
-    }
-    ~Child() {
-        if (pid > 0) testing::stopChild(pid);
-        for (int fd : {out, err})
-            if (fd >= 0) ::close(fd);
-    }
-};
 
 using testing::reportSummary;
 
@@ -147,25 +67,25 @@ TEST(StreamFaults, StandardInputOfEveryKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int input = open(c.path.c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(input, 0);
-        Child child;
-        child.start(input);
-        int sig = 0;
-        EXPECT_EQ(child.finish(&sig), c.status);
-        EXPECT_EQ(sig, 0);
-        ASSERT_EQ(child.outText.rfind(OrderPrompt, 0), 0u);
+        testing::RunSetup setup;
+        setup.input = testing::InputSetup::File;
+        setup.inputPath = c.path;
+        const testing::RunResult r = testing::runProgram("", setup);
+        EXPECT_FALSE(r.hung);
+        EXPECT_EQ(r.exitStatus, c.status);
+        EXPECT_EQ(r.signal, 0);
+        ASSERT_EQ(r.out.rfind(OrderPrompt, 0), 0u);
         if (c.status == 1) {
             if (c.report.empty())
-                EXPECT_EQ(testing::parseReport(child.errText).faultClass, "EInOutError");
+                EXPECT_EQ(testing::parseReport(r.err).faultClass, "EInOutError");
             else
-                EXPECT_EQ(reportSummary(child.errText), c.report);
-            EXPECT_EQ(child.outText, OrderPrompt);
+                EXPECT_EQ(reportSummary(r.err), c.report);
+            EXPECT_EQ(r.out, OrderPrompt);
         } else {
-            EXPECT_EQ(child.errText, "");
+            EXPECT_EQ(r.err, "");
             const std::string tail = c.lastLine + "\r\n";
-            ASSERT_GE(child.outText.size(), tail.size());
-            EXPECT_EQ(child.outText.substr(child.outText.size() - tail.size()), tail);
+            ASSERT_GE(r.out.size(), tail.size());
+            EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
         }
     }
 }
@@ -174,27 +94,24 @@ TEST(StreamFaults, PipeWhoseReaderLeavesInTheMiddleOfTheRun) {
     // The answers up to B1 make the prompts pass 128 bytes, so the first
     // block is on the pipe while the program waits for B2. The reader takes
     // that block and leaves; the next block finds no reader.
-    int in[2];
-    ASSERT_EQ(pipe(in), 0);
-    Child child;
-    child.start(in[0]);
-    const std::string first = "2\n1\n2\n3\n4\n5\n";
-    ASSERT_EQ(write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    testing::RunSetup setup;
+    setup.input = testing::InputSetup::Held;
+    testing::Child child(setup);
+    ASSERT_TRUE(child.send("2\n1\n2\n3\n4\n5\n"));
     child.readOutput(128);
-    ASSERT_EQ(child.outText.size(), 128u);
-    EXPECT_EQ(child.outText.rfind(OrderPrompt + "Entre com A11: \r\n", 0), 0u);
-    ::close(child.out);
-    child.out = -1;
-    const std::string rest = "6\n0\n";
-    ASSERT_EQ(write(in[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
-    ::close(in[1]);
-    int sig = 0;
-    EXPECT_EQ(child.finish(&sig), 1);
-    EXPECT_EQ(sig, 0) << "ended by a signal";
+    ASSERT_EQ(child.output().size(), 128u);
+    EXPECT_EQ(child.output().rfind(OrderPrompt + "Entre com A11: \r\n", 0), 0u);
+    child.closeOutput();
+    ASSERT_TRUE(child.send("6\n0\n"));
+    child.closeInput();
+    const testing::RunResult r = child.finish();
+    EXPECT_FALSE(r.hung);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.signal, 0) << "ended by a signal";
     if (windowsProgram())
-        EXPECT_EQ(testing::parseReport(child.errText).faultClass, "EInOutError");
+        EXPECT_EQ(testing::parseReport(r.err).faultClass, "EInOutError");
     else
-        EXPECT_EQ(reportSummary(child.errText), "EInOutError: I/O error 32.");
+        EXPECT_EQ(reportSummary(r.err), "EInOutError: I/O error 32.");
 }
 
 // A pseudo-terminal in line mode without echo: the program gets the typed

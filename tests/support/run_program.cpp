@@ -1,5 +1,6 @@
 #include "support/run_program.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+extern char** environ;
 
 #ifndef GAUSS_PROGRAM_PATH
 #error "GAUSS_PROGRAM_PATH must name the program under test"
@@ -46,28 +49,71 @@ void closeIfOpen(int& fd) {
     fd = -1;
 }
 
-// In the child: only async-signal-safe calls until exec.
-[[noreturn]] void childExec(char* const* argv, int in, int out, int err, const RunSetup& setup,
-                            int devFull) {
-    // The program must guard itself against SIGPIPE; it must not inherit a
-    // disposition from the test process.
+// Puts fd on the standard descriptor target, or closes the target for -1.
+bool place(int fd, int target) {
+    if (fd < 0) return ::close(target) == 0 || errno == EBADF;
+    return dup2(fd, target) == target;
+}
+
+// In the child: only async-signal-safe calls until exec, so everything is
+// made beforehand.
+[[noreturn]] void childExec(const char* file, char* const* argv, char* const* envp, int in, int out,
+                            int err, const RunSetup& setup) {
+    // Each disposition and the signal mask as a fresh process has them: the
+    // program must guard itself.
     signal(SIGPIPE, SIG_DFL);
-    if (setup.input == InputSetup::Closed)
-        ::close(0);
-    else if (dup2(in, 0) < 0)
-        _exit(126);
-    if (setup.output == OutputSetup::Closed) {
-        ::close(1);
-    } else if (setup.output == OutputSetup::DevFull) {
-        if (dup2(devFull, 1) < 0) _exit(126);
-    } else if (dup2(out, 1) < 0) {
-        _exit(126);
+    signal(SIGXFSZ, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (setup.workingDirectory >= 0 && fchdir(setup.workingDirectory) != 0) _exit(124);
+    for (const ResourceLimit& l : setup.limits) {
+        const rlimit limit{l.soft, l.hard};
+        if (setrlimit(l.resource, &limit) != 0) _exit(125);
     }
-    if (dup2(err, 2) < 0) _exit(126);
+    if (!place(in, 0) || !place(out, 1) || !place(err, 2)) _exit(126);
     for (int fd = 3; fd < 1024; ++fd)
         ::close(fd);
-    execvp(argv[0], argv);
+    execvpe(file, argv, envp);
     _exit(127);
+}
+
+// The environment of the child: the test process's own, with each of
+// overrides (NAME=VALUE) in place of an entry of the same name.
+std::vector<std::string> environmentWith(const std::vector<std::string>& overrides) {
+    std::vector<std::string> words;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& o : overrides)
+            replaced = replaced || o.compare(0, name.size(), name) == 0;
+        if (!replaced) words.push_back(entry);
+    }
+    words.insert(words.end(), overrides.begin(), overrides.end());
+    return words;
+}
+
+void pipeOrAbort(int ends[2]) {
+    if (pipe2(ends, O_CLOEXEC) != 0) std::abort();
+}
+
+int openOrAbort(const std::string& path, int flags) {
+    const int fd = open(path.c_str(), flags | O_CLOEXEC, 0600);
+    if (fd < 0) std::abort();
+    return fd;
+}
+
+std::string readFile(const std::string& path) {
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return text;
 }
 
 } // namespace
@@ -125,36 +171,110 @@ std::string programUnderTest() {
     return fromEnv != nullptr && *fromEnv != '\0' ? fromEnv : GAUSS_PROGRAM_PATH;
 }
 
-RunResult runProgram(std::string_view input, const RunSetup& setup) {
+Child::Child(const RunSetup& runSetup) : setup(runSetup) {
     // Writing the input to a program that has already ended must come back
     // as an error here, not end the test process.
     signal(SIGPIPE, SIG_IGN);
 
-    Command command(setup);
+    std::vector<std::string> words =
+        setup.executable.empty() ? commandLine(setup) : setup.arguments;
+    const std::string file = setup.executable.empty() ? words.front() : setup.executable;
+    Command argv(std::move(words));
+    Command envp(environmentWith(setup.environment));
 
-    RunResult result;
-    int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
-    int devFull = -1;
-    if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0 ||
-        pipe2(errPipe, O_CLOEXEC) != 0)
-        std::abort();
-    if (setup.output == OutputSetup::DevFull &&
-        (devFull = open("/dev/full", O_WRONLY | O_CLOEXEC)) < 0)
-        std::abort();
-    if (setup.output == OutputSetup::ReaderGone) closeIfOpen(outPipe[0]);
+    int in = -1, out = -1, err = -1, ends[2];
+    switch (setup.input) {
+    case InputSetup::Pipe:
+    case InputSetup::Held:
+        pipeOrAbort(ends);
+        in = ends[0];
+        toChild = ends[1];
+        break;
+    case InputSetup::File:
+        in = openOrAbort(setup.inputPath, O_RDONLY);
+        break;
+    case InputSetup::Closed:
+        break;
+    }
+    switch (setup.output) {
+    case OutputSetup::Pipe:
+        pipeOrAbort(ends);
+        fromOut = ends[0];
+        out = ends[1];
+        break;
+    case OutputSetup::ReaderGone:
+        pipeOrAbort(ends);
+        ::close(ends[0]);
+        out = ends[1];
+        break;
+    case OutputSetup::DevFull:
+        out = openOrAbort("/dev/full", O_WRONLY);
+        break;
+    case OutputSetup::File:
+        out = openOrAbort(setup.outputPath, O_WRONLY | O_CREAT | O_TRUNC);
+        break;
+    case OutputSetup::Closed:
+        break;
+    }
+    pipeOrAbort(ends);
+    fromErr = ends[0];
+    err = ends[1];
 
-    const pid_t pid = fork();
+    pid = fork();
     if (pid < 0) std::abort();
-    if (pid == 0) childExec(command.argv(), inPipe[0], outPipe[1], errPipe[1], setup, devFull);
+    if (pid == 0) childExec(file.c_str(), argv.argv(), envp.argv(), in, out, err, setup);
+    closeIfOpen(in);
+    closeIfOpen(out);
+    closeIfOpen(err);
+}
 
-    closeIfOpen(inPipe[0]);
-    closeIfOpen(outPipe[1]);
-    closeIfOpen(errPipe[1]);
-    closeIfOpen(devFull);
-    int toChild = inPipe[1];
-    int fromOut = outPipe[0];
-    int fromErr = errPipe[0];
-    fcntl(toChild, F_SETFL, O_NONBLOCK);
+Child::~Child() {
+    closeIfOpen(toChild);
+    closeIfOpen(fromOut);
+    closeIfOpen(fromErr);
+    if (pid > 0) stopChild(pid);
+}
+
+bool Child::send(std::string_view bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size() && toChild >= 0) {
+        const ssize_t n = write(toChild, bytes.data() + sent, bytes.size() - sent);
+        if (n > 0)
+            sent += static_cast<std::size_t>(n);
+        else if (n < 0 && errno != EINTR)
+            return false;
+    }
+    return sent == bytes.size();
+}
+
+void Child::closeInput() {
+    closeIfOpen(toChild);
+}
+
+void Child::readOutput(std::size_t count) {
+    const long long deadline = nowMilliseconds() + WaitLimitMilliseconds;
+    while (fromOut >= 0 && result.out.size() < count) {
+        const long long left = deadline - nowMilliseconds();
+        if (left <= 0) return;
+        pollfd p{fromOut, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+        char buffer[4096];
+        const std::size_t want = std::min(sizeof buffer, count - result.out.size());
+        const ssize_t n = read(fromOut, buffer, want);
+        if (n > 0)
+            result.out.append(buffer, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            return;
+    }
+}
+
+void Child::closeOutput() {
+    closeIfOpen(fromOut);
+}
+
+RunResult Child::finish(std::string_view input) {
+    if (setup.input != InputSetup::Pipe) closeIfOpen(toChild);
+    if (toChild >= 0) fcntl(toChild, F_SETFL, O_NONBLOCK);
     std::size_t sent = 0;
     if (input.empty()) closeIfOpen(toChild);
 
@@ -168,7 +288,6 @@ RunResult runProgram(std::string_view input, const RunSetup& setup) {
         const long long left = deadline - nowMilliseconds();
         if (left <= 0) {
             result.hung = true;
-            kill(pid, SIGKILL);
             break;
         }
         if (poll(fds, static_cast<nfds_t>(count), static_cast<int>(left)) < 0) {
@@ -189,10 +308,7 @@ RunResult runProgram(std::string_view input, const RunSetup& setup) {
                     (fds[k].fd == fromOut ? result.out : result.err)
                         .append(buffer, static_cast<std::size_t>(n));
                 } else if (n == 0 || errno != EINTR) {
-                    if (fds[k].fd == fromOut)
-                        closeIfOpen(fromOut);
-                    else
-                        closeIfOpen(fromErr);
+                    closeIfOpen(fds[k].fd == fromOut ? fromOut : fromErr);
                 }
             }
         }
@@ -201,15 +317,19 @@ RunResult runProgram(std::string_view input, const RunSetup& setup) {
     closeIfOpen(fromOut);
     closeIfOpen(fromErr);
 
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) {
-        result.exitStatus = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        result.signal = WTERMSIG(status);
-    }
+    // Both streams have ended, so the program has as good as ended too; the
+    // wait is bounded all the same (a child of its own may hold them).
+    result.exitStatus = waitForExit(pid, result.hung ? 0 : deadline, &result.signal);
+    if (result.exitStatus < 0 && result.signal == 0) result.hung = true;
+    if (result.hung) result.signal = 0;
+    pid = -1;
+    if (setup.output == OutputSetup::File) result.out = readFile(setup.outputPath);
     return result;
+}
+
+RunResult runProgram(std::string_view input, const RunSetup& setup) {
+    Child child(setup);
+    return child.finish(input);
 }
 
 } // namespace gauss::testing

@@ -316,80 +316,66 @@ TEST(ParseReal, RoundingOfTheSteps) {
     EXPECT_EQ(flags, 0u);
 }
 
+// What a converted value is, as the range's edges tell them apart: zeros and
+// infinities by their exact encoding, other finite values by their exponent
+// field (of either sign), anything else by its bits.
+std::string classOf(Extended v) {
+    if (identical(v, ExtendedZero)) return "+0";
+    if (identical(v, negate(ExtendedZero))) return "-0";
+    if (identical(v, ExtendedInfinity)) return "+inf";
+    if (identical(v, negate(ExtendedInfinity))) return "-inf";
+    if (isFinite(v) && !isZero(v)) return biasedExponent(v) == 0 ? "subnormal" : "normal";
+    return "other " + hex(v);
+}
+
 TEST(ParseReal, EdgesOfTheRange) {
-    enum Kind { Finite, Overflow, PlusInfinity, MinusInfinity, PlusZero, MinusZero, Subnormal };
+    constexpr const char* Overflow = "EOverflow";
     struct Case {
         const char* token;
-        Kind kind;
+        const char* value; // classOf the result; null where the fault leaves it unspecified
+        const char* fault; // null: none, and no flag raised
     };
     const Case cases[] = {
-        {"1e4932", Finite},
-        {"1.1e4932", Finite},
-        {"-1.1e4932", Finite},
-        {"1.18973149535723176502e4932", Finite}, // just below the largest extended
-        {"1.2e4932", Overflow},
-        {"-1.2e4932", Overflow},
-        {"1e4933", Overflow},
-        {"1e5119", Overflow},
-        {"1e5120", PlusInfinity},
-        {"0e5120", PlusInfinity},
-        {"1e4294967296", PlusInfinity},
-        {"1e99999999999999999999999999999999999999999999999999999999999", PlusInfinity},
-        {"-1e5120", MinusInfinity},
-        {"-0e5120", MinusInfinity},
-        {"0e5119", PlusZero},
-        {"1e-5120", PlusZero},
-        {"1e-4294967296", PlusZero},
-        {"1e-99999999999999999999999999999999999999999999999999999999999", PlusZero},
-        {"-1e-5120", MinusZero},
-        {"1e-5119", PlusZero},
-        {"1e-4940", Subnormal},
-        {"-1e-4960", MinusZero},
-        {"4e-4951", Subnormal},
+        {"1e4932", "normal", nullptr},
+        {"1.1e4932", "normal", nullptr},
+        {"-1.1e4932", "normal", nullptr},
+        {"1.18973149535723176502e4932", "normal", nullptr}, // just below the largest extended
+        {"1.2e4932", nullptr, Overflow},
+        {"-1.2e4932", nullptr, Overflow},
+        {"1e4933", nullptr, Overflow},
+        {"1e5119", nullptr, Overflow},
+        {"1e5120", "+inf", nullptr},
+        {"0e5120", "+inf", nullptr},
+        {"1e4294967296", "+inf", nullptr},
+        {"1e99999999999999999999999999999999999999999999999999999999999", "+inf", nullptr},
+        {"-1e5120", "-inf", nullptr},
+        {"-0e5120", "-inf", nullptr},
+        {"0e5119", "+0", nullptr},
+        {"1e-5120", "+0", nullptr},
+        {"1e-4294967296", "+0", nullptr},
+        {"1e-99999999999999999999999999999999999999999999999999999999999", "+0", nullptr},
+        {"-1e-5120", "-0", nullptr},
+        {"1e-5119", "+0", nullptr},
+        {"1e-4940", "subnormal", nullptr},
+        {"-1e-4960", "-0", nullptr},
+        {"4e-4951", "subnormal", nullptr},
         // The fraction digits count against the exponent.
-        {"10.0e5119", Overflow},
-        {"1.0e5120", Overflow},
-        {"1.00e5121", Overflow},
-        {"1.000000e5126", PlusInfinity},
-        {"10.e-5121", PlusZero},
-        {"0.1e-5119", PlusZero},
+        {"10.0e5119", nullptr, Overflow},
+        {"1.0e5120", nullptr, Overflow},
+        {"1.00e5121", nullptr, Overflow},
+        {"1.000000e5126", "+inf", nullptr},
+        {"10.e-5121", "+0", nullptr},
+        {"0.1e-5119", "+0", nullptr},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
         RealOutcome o = parseBoth(c.token);
-        EXPECT_TRUE(o.converted) << c.token;
-        const Extended v = o.value;
-        switch (c.kind) {
-        case Finite:
-            EXPECT_TRUE(isFinite(v) && !isZero(v) && biasedExponent(v) != 0)
-                << c.token << " " << hex(v);
-            EXPECT_EQ(o.flags, 0u) << c.token;
-            EXPECT_FALSE(o.fault) << c.token;
-            break;
-        case Overflow:
-            EXPECT_EQ(o.flags, FlagOverflow) << c.token;
-            EXPECT_EQ(o.fault, std::optional<std::string>("EOverflow")) << c.token;
-            break;
-        case PlusInfinity:
-        case MinusInfinity:
-            EXPECT_EQ(hex(v),
-                      hex(c.kind == PlusInfinity ? ExtendedInfinity : negate(ExtendedInfinity)))
-                << c.token;
-            EXPECT_EQ(o.flags, 0u) << c.token;
-            EXPECT_FALSE(o.fault) << c.token;
-            break;
-        case PlusZero:
-        case MinusZero:
-            EXPECT_EQ(hex(v), hex(c.kind == PlusZero ? ExtendedZero : negate(ExtendedZero)))
-                << c.token;
-            EXPECT_EQ(o.flags, 0u) << c.token;
-            EXPECT_FALSE(o.fault) << c.token;
-            break;
-        case Subnormal:
-            EXPECT_TRUE(biasedExponent(v) == 0 && v.significand != 0) << c.token << " " << hex(v);
-            EXPECT_EQ(o.flags, 0u) << c.token;
-            EXPECT_FALSE(o.fault) << c.token;
-            break;
+        EXPECT_TRUE(o.converted);
+        if (c.value != nullptr) {
+            EXPECT_EQ(classOf(o.value), c.value) << hex(o.value);
         }
+        EXPECT_EQ(o.flags, c.fault != nullptr ? FlagOverflow : 0u);
+        EXPECT_EQ(o.fault, c.fault != nullptr ? std::optional<std::string>(c.fault) : std::nullopt);
     }
 }
 

@@ -67,6 +67,17 @@ inline const std::vector<KnownSystem>& knownSystems() {
          {0, 1},
          1,
          Indeterminate},
+        // A pivot of -0 with only zeros below it is skipped as +0 is: no
+        // division by -0 (0 / -0 would be an invalid operation), and row 1
+        // decides the verdict: r = 1 - (-0 * 0) - (1 * 1) = 0.
+        {"-0 pivot over a zero column",
+         {{-0.0, 1}, {0, 1}},
+         {1, 1},
+         {{-0.0, 1}, {0, 1}},
+         {1, 1},
+         {0, 1},
+         1,
+         Indeterminate},
         {"ties do not exchange",
          {{1, 0, 0}, {3, 1, 0}, {-3, 0, 1}},
          {0, 0, 0},

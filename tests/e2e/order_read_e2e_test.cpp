@@ -76,6 +76,8 @@ TEST(FailedOrderRead, EndsTheRunAtTheCheckAfterTheReadOnAPipe) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Wine puts handles of its own in place of closed descriptors.
+        if (c.setup.input == InputSetup::Closed && testing::windowsProgram()) continue;
         const testing::RunResult r = testing::runProgram(c.input, c.setup);
         EXPECT_EQ(r.exitStatus, 1);
         EXPECT_EQ(r.out, testing::OrderPrompt);

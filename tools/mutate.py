@@ -214,8 +214,10 @@ def main():
     parser.add_argument("--only", help="run only the mutants whose name contains this text")
     args = parser.parse_args()
 
+    # The tree this runner belongs to, wherever it is started from.
     source = Path(subprocess.run(["git", "rev-parse", "--show-toplevel"], check=True,
-                                 capture_output=True, text=True).stdout.strip())
+                                 cwd=Path(__file__).resolve().parent, capture_output=True,
+                                 text=True).stdout.strip())
     mutants = parse_mutants(args.mutants) if args.mutants else []
     for file, find, into in args.mutant:
         mutants.append(Mutant(f"{file}: {find} -> {into}", file, find, into))

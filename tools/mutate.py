@@ -237,13 +237,23 @@ def main():
     print(f"{len(mutants)} mutants of {args.commit}, {workers} copies under {root}, -j{jobs} each", flush=True)
 
     copies = [Copy(root, i, source, args.commit, jobs, args.command) for i in range(workers)]
-    # The unchanged tree must pass, or no mutant's outcome means anything.
-    for copy in copies:
-        baseline = logs / f"baseline-{copy.dir.name}.log"
-        baseline.write_text("")
-        verdict = copy.test(baseline, args.timeout)
+    # The unchanged tree must pass, or no mutant's outcome means anything;
+    # the copies make their first, whole build side by side.
+    verdicts = {}
+
+    def baseline(copy):
+        log = logs / f"baseline-{copy.dir.name}.log"
+        log.write_text("")
+        verdicts[copy.dir.name] = (copy.test(log, args.timeout), log)
+
+    starters = [threading.Thread(target=baseline, args=(c,)) for c in copies]
+    for t in starters:
+        t.start()
+    for t in starters:
+        t.join()
+    for verdict, log in verdicts.values():
         if verdict != "ok":
-            sys.exit(f"the unchanged tree does not pass ({verdict}); see {baseline}")
+            sys.exit(f"the unchanged tree does not pass ({verdict}); see {log}")
 
     jobs_queue = queue.Queue()
     for m in mutants:

@@ -36,6 +36,8 @@ using testing::reportSummary;
 // placement (a container's filter may refuse the call).
 constexpr int PlacementRefused = 125;
 
+constexpr int HungMilliseconds = 10000;
+
 struct Room {
     rlim_t stackLimit;   // bytes, a whole number of pages
     std::size_t padding; // bytes of environment that take room away
@@ -98,8 +100,10 @@ TightRun runInRoom(const std::string& input, const Room& room, bool readerGone =
     close(in[0]);
     if (readerGone) close(gone[1]);
     TightRun r;
-    r.status = testing::waitForExit(
-        pid, testing::nowMilliseconds() + testing::WaitLimitMilliseconds, &r.signal);
+    // A run takes milliseconds; one that has not ended by far is stopped
+    // (and ends by SIGKILL), so that a hang does not take the test's many
+    // runs each to the harness's long limit.
+    r.status = testing::waitForExit(pid, testing::nowMilliseconds() + HungMilliseconds, &r.signal);
     r.out = readBack(out);
     r.err = readBack(err);
     close(out);
@@ -141,13 +145,17 @@ TEST(TightStack, EveryFailingRunReportsWhereANormalRunCompletes) {
     const std::string normal = dialogue(values);
     const long page = sysconf(_SC_PAGESIZE);
 
+    const TightRun roomy = runInRoom(normal, Room{rlim_t{8} << 20, 0});
+    if (roomy.status == PlacementRefused)
+        GTEST_SKIP() << "the system does not start a process at a fixed stack place here";
+    ASSERT_TRUE(completes(roomy)) << "status " << roomy.status << ", signal " << roomy.signal;
+
     // The smallest whole number of pages, then the largest padding within
     // the last page, at which the normal run completes.
     Room room{0, 0};
     for (rlim_t pages = 1; pages <= 64 && room.stackLimit == 0; ++pages) {
         const TightRun r = runInRoom(normal, Room{pages * page, 0});
-        if (r.status == PlacementRefused)
-            GTEST_SKIP() << "the system does not start a process at a fixed stack place here";
+        ASSERT_NE(r.signal, SIGKILL) << "a run hung";
         if (completes(r)) room.stackLimit = pages * page;
     }
     ASSERT_NE(room.stackLimit, 0u) << "no normal run completed within 64 pages";
@@ -199,14 +207,14 @@ TEST(TightStack, EveryFailingRunReportsWhereANormalRunCompletes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The same run with the 8 MiB stack that systems commonly give.
-        const TightRun roomy = runInRoom(c.input, Room{rlim_t{8} << 20, 0}, c.readerGone);
-        ASSERT_EQ(roomy.status, 1);
-        ASSERT_EQ(reportSummary(roomy.err), c.summary);
-        ASSERT_EQ(roomy.out.substr(0, c.outputStart.size()), c.outputStart);
+        const TightRun usual = runInRoom(c.input, Room{rlim_t{8} << 20, 0}, c.readerGone);
+        ASSERT_EQ(usual.status, 1);
+        ASSERT_EQ(reportSummary(usual.err), c.summary);
+        ASSERT_EQ(usual.out.substr(0, c.outputStart.size()), c.outputStart);
         int reported = 0;
         for (int run = 0; run < 40; ++run) {
             const TightRun r = runInRoom(c.input, room, c.readerGone);
-            if (r.signal == 0 && r.status == 1 && r.err == roomy.err && r.out == roomy.out)
+            if (r.signal == 0 && r.status == 1 && r.err == usual.err && r.out == usual.out)
                 ++reported;
         }
         EXPECT_EQ(reported, 40);

@@ -62,6 +62,18 @@ int composeReport(const Fault& fault, const char* programName, unsigned offset, 
     return c.at;
 }
 
+namespace {
+
+// The report's buffers have static storage, as the run's other stores do:
+// the report runs at the depth where the fault arose, possibly with little
+// stack left, and a run writes at most one report.
+char programName[ProgramNameLimit + 1];
+char report[ReportCapacity];
+char16_t wide[ReportCapacity];
+std::uint8_t bytes[ReportCapacity * 4];
+
+} // namespace
+
 void fatalReport(const Fault& fault) {
     Fault inHand = fault;
 
@@ -72,21 +84,17 @@ void fatalReport(const Fault& fault) {
 
     // The report always names a module: when neither the system nor the name
     // the program was started under gives one, it is the program's own name.
-    char programName[ProgramNameLimit + 1];
     const char* module = programName;
     if (platform::programFileName(programName, sizeof programName) == 0) module = "gauss";
     const unsigned offset =
         static_cast<unsigned>((inHand.position - platform::imageBase()) & 0xFFFFFFFFu);
 
-    char report[ReportCapacity];
     const int length = composeReport(inHand, module, offset, report, ReportCapacity);
 
     // The report as 16-bit text for the console's code page; bytes of the
     // file name beyond ASCII are left to that conversion.
-    char16_t wide[ReportCapacity];
     for (int i = 0; i < length; ++i)
         wide[i] = static_cast<unsigned char>(report[i]);
-    std::uint8_t bytes[ReportCapacity * 4];
     const std::int32_t byteCount =
         platform::convertText(platform::CodePage::Console, wide, length, bytes, sizeof bytes);
 

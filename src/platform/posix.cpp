@@ -92,7 +92,10 @@ std::size_t programFileName(char* out, std::size_t capacity) {
     // a path longer than the system's lookup takes, there is none; a result
     // that fills the whole buffer may be cut, and a cut path ends in a wrong
     // name. Either way the name the program was started under stands in.
-    char path[4097];
+    // The buffer is static: the fatal report calls this at whatever depth the
+    // fault arose, and a page of stack there may be the page the run does
+    // not have.
+    static char path[4097];
     const char* full = startName != nullptr ? startName : "";
 #if defined(__linux__)
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);

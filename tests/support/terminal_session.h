@@ -20,9 +20,10 @@ struct TerminalSession {
     int master = -1;
     pid_t pid = -1;
     std::string seen; // everything read from the terminal so far
-    // Set before start: a descriptor to take standard error in place of the
-    // terminal (-1: the terminal), and whether the program starts with
-    // SIGHUP ignored, so that a hang-up leaves it running.
+    // Set before start: descriptors to take standard output and standard
+    // error in place of the terminal (-1: the terminal), and whether the
+    // program starts with SIGHUP ignored, so that a hang-up leaves it running.
+    int standardOutput = -1;
     int standardError = -1;
     bool ignoreHangUp = false;
 

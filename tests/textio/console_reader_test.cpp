@@ -151,6 +151,9 @@ TEST_F(ConsoleReaderTest, TokensAreCutAtTheirLimitAndTheRestStaysForTheDiscard) 
     EXPECT_EQ(pendingIoError, 0);
     discardLine(r);
     EXPECT_EQ(readInteger(r), 5);
+    // 31 zeros and a 7 fill the limit exactly: all 32 bytes are converted.
+    feed(std::string(31, '0') + "7\n");
+    EXPECT_EQ(readInteger(r), 7);
     // Without the discard the rest of the run is the next token.
     feed(std::string(32, '0') + "17\n");
     EXPECT_EQ(readInteger(r), 0);

@@ -1,0 +1,291 @@
+#!/usr/bin/env python3
+"""Runs the test suite against small deliberate faults ("mutants") in the
+sources, one at a time, and tells which ones the suite catches.
+
+    tools/mutate.py MUTANTS-FILE [--mutant FILE FIND INTO ...] [options]
+
+A mutant replaces one piece of text on one line of one file. The mutants file
+holds them in blocks:
+
+    # a comment
+    @ the pivot test sees -0 as non-zero
+    file: src/solver/eliminate.cpp
+    find: if ((doubleBits(p) << 1) == 0)
+    into: if (doubleBits(p) == 0)
+    nth: 1            (optional: which match, when the text occurs more than once)
+
+"find" and "into" are taken verbatim after "find: " and "into: "; a line
+that begins with "| " continues the one before it on a new line (the text
+after "| " verbatim), for a change that spans lines. A find text
+that does not occur, or occurs more than once without nth, is reported as not
+applied rather than guessed at.
+
+The sources are never touched: the tree of a commit (default HEAD) is
+exported into scratch copies under a directory of their own (default under
+/tmp), each configured once with the release preset. For each mutant a copy
+gets the changed file, builds and runs the tests (the build and test steps of
+`cmake --workflow --preset test`, or --command), and gets the file back. With
+--workers N, N copies work side by side, each with -j (8 / N) for builds and
+tests. A mutant is caught when the build or a test fails, and survives when
+every test passes. The table at the end groups the mutants by folder of src/.
+"""
+
+import argparse
+import os
+import queue
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from dataclasses import dataclass, field
+from pathlib import Path
+
+MaxJobs = 8
+
+
+@dataclass
+class Mutant:
+    name: str
+    file: str
+    find: str
+    into: str
+    nth: int = 0  # 0: the text must occur exactly once
+
+
+@dataclass
+class Outcome:
+    mutant: Mutant
+    status: str  # caught-build, caught-tests, survived, timeout, not-applied
+    failed: list = field(default_factory=list)
+    seconds: float = 0.0
+    note: str = ""
+
+
+def parse_mutants(path):
+    mutants, current = [], None
+    for number, raw in enumerate(Path(path).read_text().splitlines(), 1):
+        line = raw.rstrip("\n")
+        if not line.strip() or line.lstrip().startswith("#"):
+            continue
+        if line.startswith("| ") or line == "|":
+            if current is None or current.get("last") not in ("find", "into"):
+                sys.exit(f"{path}:{number}: '| ' continues only a find: or into: line")
+            current[current["last"]] += "\n" + line[2:]
+            continue
+        if line.startswith("@ "):
+            current = {"name": line[2:].strip()}
+            mutants.append(current)
+            continue
+        key, sep, value = line.partition(": ")
+        if current is None or not sep or key not in ("file", "find", "into", "nth"):
+            sys.exit(f"{path}:{number}: expected '@ name' or file:/find:/into:/nth: lines")
+        current[key] = value
+        current["last"] = key
+    result = []
+    for m in mutants:
+        missing = [k for k in ("file", "find", "into") if k not in m]
+        if missing:
+            sys.exit(f"{path}: mutant '{m['name']}' lacks {', '.join(missing)}")
+        result.append(Mutant(m["name"], m["file"], m["find"], m["into"], int(m.get("nth", 0))))
+    return result
+
+
+def apply(text, mutant):
+    """The text with the mutant's change, or None with the reason."""
+    starts = [m.start() for m in re.finditer(re.escape(mutant.find), text)]
+    if not starts:
+        return None, "text not found"
+    if mutant.nth == 0 and len(starts) > 1:
+        return None, f"text found {len(starts)} times; give nth"
+    if mutant.nth > len(starts):
+        return None, f"text found only {len(starts)} times"
+    at = starts[mutant.nth - 1 if mutant.nth else 0]
+    changed = text[:at] + mutant.into + text[at + len(mutant.find):]
+    return changed, ""
+
+
+def run_bounded(command, cwd, log, timeout, env):
+    """Runs a command in a process group of its own; its status, or None on
+    a timeout (the whole group is then stopped)."""
+    with open(log, "ab") as out:
+        p = subprocess.Popen(command, cwd=cwd, stdout=out, stderr=subprocess.STDOUT,
+                             stdin=subprocess.DEVNULL, start_new_session=True, env=env)
+        try:
+            return p.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(p.pid, signal.SIGKILL)
+            p.wait()
+            return None
+
+
+def failed_tests(log):
+    text = Path(log).read_text(errors="replace")
+    tail = text.split("The following tests FAILED:")[-1] if "The following tests FAILED:" in text else ""
+    return re.findall(r"^\s*\d+ - (\S+)", tail, re.M)
+
+
+class Copy:
+    def __init__(self, root, index, source, commit, jobs, command):
+        self.dir = root / f"copy{index}"
+        self.jobs = jobs
+        self.command = command
+        self.env = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL=str(jobs))
+        if not (self.dir / "CMakePresets.json").exists():
+            self.dir.mkdir(parents=True, exist_ok=True)
+            archive = subprocess.run(["git", "-C", str(source), "archive", commit],
+                                     check=True, capture_output=True).stdout
+            subprocess.run(["tar", "-x", "-C", str(self.dir)], input=archive, check=True)
+
+    def steps(self):
+        if self.command:
+            return [["sh", "-c", self.command]]
+        return [["cmake", "--preset", "release"],
+                ["cmake", "--build", "--preset", "release", "-j", str(self.jobs)],
+                ["ctest", "--preset", "release", "-j", str(self.jobs)]]
+
+    def test(self, log, timeout):
+        """'ok', 'build', 'tests' or 'timeout' for the tree as it stands."""
+        for index, step in enumerate(self.steps()):
+            status = run_bounded(step, self.dir, log, timeout, self.env)
+            if status is None:
+                return "timeout"
+            if status != 0:
+                testing = self.command or index == 2
+                return "tests" if testing else "build"
+        return "ok"
+
+
+def work(copy, jobs_queue, results, logs, timeout, lock):
+    while True:
+        try:
+            mutant = jobs_queue.get_nowait()
+        except queue.Empty:
+            return
+        target = copy.dir / mutant.file
+        original = target.read_text() if target.exists() else None
+        started = time.monotonic()
+        if original is None:
+            outcome = Outcome(mutant, "not-applied", note="no such file")
+        else:
+            changed, why = apply(original, mutant)
+            if changed is None:
+                outcome = Outcome(mutant, "not-applied", note=why)
+            else:
+                log = logs / (re.sub(r"[^A-Za-z0-9]+", "-", mutant.name).strip("-")[:80] + ".log")
+                log.write_text(f"mutant: {mutant.name}\nfile: {mutant.file}\n"
+                               f"find: {mutant.find}\ninto: {mutant.into}\n\n")
+                try:
+                    target.write_text(changed)
+                    verdict = copy.test(log, timeout)
+                finally:
+                    target.write_text(original)
+                status = {"ok": "survived", "build": "caught-build", "tests": "caught-tests",
+                          "timeout": "timeout"}[verdict]
+                outcome = Outcome(mutant, status, failed_tests(log) if verdict == "tests" else [],
+                                  note=str(log))
+        outcome.seconds = time.monotonic() - started
+        with lock:
+            results.append(outcome)
+            shown = ", ".join(outcome.failed[:3]) + (" ..." if len(outcome.failed) > 3 else "")
+            print(f"[{len(results)}] {outcome.status:12} {mutant.file}: {mutant.name}"
+                  f"{'  (' + shown + ')' if shown else ''}{'  ' + outcome.note if outcome.status == 'not-applied' else ''}",
+                  flush=True)
+
+
+def folder_of(path):
+    parts = Path(path).parts
+    return parts[1] if len(parts) > 2 and parts[0] == "src" else str(Path(path).parent)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("mutants", nargs="?", help="the mutants file")
+    parser.add_argument("--mutant", nargs=3, action="append", default=[], metavar=("FILE", "FIND", "INTO"),
+                        help="one more mutant, given on the command line")
+    parser.add_argument("--commit", default="HEAD", help="the tree to mutate (default HEAD)")
+    parser.add_argument("--workers", type=int, default=1, help="copies working side by side (1 to 3)")
+    parser.add_argument("--scratch", help="directory for the copies; kept, and reused when given again")
+    parser.add_argument("--timeout", type=int, default=1200, help="seconds per step before a mutant counts as hung")
+    parser.add_argument("--command", help="shell command run in the copy instead of the build and test steps")
+    parser.add_argument("--only", help="run only the mutants whose name contains this text")
+    args = parser.parse_args()
+
+    # The tree this runner belongs to, wherever it is started from.
+    source = Path(subprocess.run(["git", "rev-parse", "--show-toplevel"], check=True,
+                                 cwd=Path(__file__).resolve().parent, capture_output=True,
+                                 text=True).stdout.strip())
+    mutants = parse_mutants(args.mutants) if args.mutants else []
+    for file, find, into in args.mutant:
+        mutants.append(Mutant(f"{file}: {find} -> {into}", file, find, into))
+    if args.only:
+        mutants = [m for m in mutants if args.only in m.name]
+    if not mutants:
+        sys.exit("no mutants given")
+    workers = max(1, min(args.workers, 3, len(mutants)))
+    jobs = max(1, MaxJobs // workers)
+
+    root = Path(args.scratch) if args.scratch else Path(tempfile.mkdtemp(prefix="gauss-mutate-"))
+    root = root.resolve()
+    if root == source or source in root.parents:
+        sys.exit("the scratch directory must lie outside the tree under test")
+    logs = root / "logs"
+    logs.mkdir(parents=True, exist_ok=True)
+    print(f"{len(mutants)} mutants of {args.commit}, {workers} copies under {root}, -j{jobs} each", flush=True)
+
+    copies = [Copy(root, i, source, args.commit, jobs, args.command) for i in range(workers)]
+    # The unchanged tree must pass, or no mutant's outcome means anything;
+    # the copies make their first, whole build side by side.
+    verdicts = {}
+
+    def baseline(copy):
+        log = logs / f"baseline-{copy.dir.name}.log"
+        log.write_text("")
+        verdicts[copy.dir.name] = (copy.test(log, args.timeout), log)
+
+    starters = [threading.Thread(target=baseline, args=(c,)) for c in copies]
+    for t in starters:
+        t.start()
+    for t in starters:
+        t.join()
+    for verdict, log in verdicts.values():
+        if verdict != "ok":
+            sys.exit(f"the unchanged tree does not pass ({verdict}); see {log}")
+
+    jobs_queue = queue.Queue()
+    for m in mutants:
+        jobs_queue.put(m)
+    results, lock = [], threading.Lock()
+    threads = [threading.Thread(target=work, args=(c, jobs_queue, results, logs, args.timeout, lock))
+               for c in copies]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+
+    order = {id(m): i for i, m in enumerate(mutants)}
+    results.sort(key=lambda o: order[id(o.mutant)])
+    print("\nfolder      mutants  caught  survived  hung  not applied")
+    folders = sorted({folder_of(o.mutant.file) for o in results})
+    for f in folders + ["all"]:
+        mine = [o for o in results if f == "all" or folder_of(o.mutant.file) == f]
+        count = lambda *s: sum(o.status in s for o in mine)
+        print(f"{f:10} {len(mine):8} {count('caught-build', 'caught-tests'):7} {count('survived'):9}"
+              f" {count('timeout'):5} {count('not-applied'):12}")
+    survivors = [o for o in results if o.status in ("survived", "timeout", "not-applied")]
+    if survivors:
+        print("\nnot caught:")
+        for o in survivors:
+            print(f"  {o.status:12} {o.mutant.file}: {o.mutant.name}  {o.note}")
+    if not args.scratch:
+        for c in copies:
+            shutil.rmtree(c.dir, ignore_errors=True)
+        print(f"\nlogs kept in {logs}")
+    return 1 if any(o.status == "survived" for o in results) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -74,20 +74,22 @@ new ResizeObserver(() => {
   resize(line, term.cols);
 }).observe(container);
 
-// What is written goes to the terminal in pieces, so that the browser draws
-// and takes keys between them, in the order it came.
+// What is written goes to the terminal in pieces, all handed over at once:
+// the terminal takes them in turn and gives the browser its turn to draw and
+// take keys between them, in the order they came.
 const PIECE = 16384;
 let drawing = Promise.resolve();
 function write(bytes) {
   if (typeof bytes === 'string') bytes = encoder.encode(bytes);
-  const target = () => term;
-  drawing = drawing.then(() => writePieces(target(), bytes)).catch(() => {});
+  drawing = drawing.then(() => writePieces(term, bytes)).catch(() => {});
   return drawing;
 }
-async function writePieces(t, bytes) {
-  for (let at = 0; at < bytes.length; at += PIECE)
-    await new Promise((done) => t.write(bytes.subarray(at, at + PIECE), done));
-  if (!bytes.length) await new Promise((done) => t.write('', done));
+function writePieces(t, bytes) {
+  return new Promise((done) => {
+    let at = 0;
+    for (; at + PIECE < bytes.length; at += PIECE) t.write(bytes.subarray(at, at + PIECE));
+    t.write(bytes.subarray(at), done);
+  });
 }
 const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
 
@@ -470,6 +472,18 @@ globalThis.gaussPage = {
   shareLink,
   useProgram: (bytes) => worker.postMessage({ type: 'program', bytes }),
 };
+
+// The browser compiles the terminal's code as it first runs, and optimises
+// what runs often: a screenful of the program's kind of text, written once
+// to a terminal off the page while the page is idle, has that done before
+// the first large paste or file.
+function warmTerminal() {
+  const t = makeTerminal(term.cols, term.rows);
+  const row = 'Entre com A12: \r\n7\r\n' + ' 1.50000000000000E+0001 -2.25000000000000E-0003'.repeat(20) + '\r\n';
+  for (let k = 1; k < 8; ++k) t.write(row.repeat(25));
+  t.write(row.repeat(25), () => t.dispose());
+}
+(window.requestIdleCallback ?? setTimeout)(warmTerminal);
 
 // A link with an input in its fragment replays that run.
 const shared = decodeFragment(location.hash);

@@ -470,7 +470,7 @@ globalThis.gaussPage = {
   }),
   session: sessionText,
   shareLink,
-  useProgram: (bytes) => worker.postMessage({ type: 'program', bytes }),
+  useProgram: (bytes = null) => worker.postMessage({ type: 'program', bytes: bytes && Uint8Array.from(bytes) }),
 };
 
 // The browser compiles the terminal's code as it first runs, and optimises

@@ -45,8 +45,9 @@ warmUp();
 self.onmessage = (event) => {
   const m = event.data;
   if (m.type === 'program') {
-    // The browser tests put other programs in its place (one that traps).
-    load(m.bytes);
+    // The browser tests put other programs in its place (one that traps),
+    // then the page's own back (no bytes).
+    load(m.bytes ?? bytesOf(GAUSS_WASM_BASE64));
     return;
   }
   let answer;

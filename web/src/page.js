@@ -286,15 +286,12 @@ function take(data) {
 
 // ---- What a run leaves to take away ----
 
-// The solution lines as the program wrote them: the lines after "X:" up to
-// the blank line that ends them.
+// The solution lines as the program wrote them: the lines after "X:", the
+// last the program writes.
 function solutionOf(output) {
   const text = decoder.decode(output);
-  const at = text.indexOf('\r\nX:\r\n');
-  if (at < 0) return null;
-  const from = at + 6;
-  const end = text.indexOf('\r\n\r\n', from);
-  return end < 0 ? null : text.slice(from, end + 2);
+  const at = text.lastIndexOf('\r\nX:\r\n');
+  return at < 0 ? null : text.slice(at + 6);
 }
 
 // What the screen shows, as text: the echo of every line read, the output,

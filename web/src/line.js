@@ -27,8 +27,9 @@ function advance(c, text, cols) {
   let from = 0;
   for (let tab = text.indexOf('\t'); ; tab = text.indexOf('\t', from)) {
     const run = text.slice(from, tab < 0 ? text.length : tab);
-    let n = 0;
-    for (const ch of run) if (ch) ++n; // code points, one cell each
+    // Code points, one cell each: UTF-16 units less the surrogate pairs.
+    let n = run.length;
+    if (/[\ud800-\udfff]/.test(run)) n -= (run.match(/[\ud800-\udbff][\udc00-\udfff]/g) ?? []).length;
     if (n > 0) {
       o += n;
       pending = o % cols === 0;
@@ -96,7 +97,7 @@ export function takeKeys(state, data) {
   let echo = '';
   let ended = false;
   const quiet = () => lines.length > 0;
-  data = data.replace(keySequence, '');
+  if (data.includes('\x1b')) data = data.replace(keySequence, '');
   let from = 0;
   const text = (s) => {
     if (!s) return;

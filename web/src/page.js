@@ -36,7 +36,7 @@ worker.onerror = (e) => {
   failRun(workerBroken);
 };
 
-function makeTerminal(cols, rows) {
+function makeTerminal(cols, rows, reader = true) {
   const t = new Terminal({
     cols,
     rows,
@@ -44,7 +44,7 @@ function makeTerminal(cols, rows) {
     cursorBlink: true,
     fontFamily: 'DejaVu Sans Mono, Menlo, Consolas, monospace',
     fontSize: window.matchMedia('(max-width: 600px)').matches ? 12 : 14,
-    screenReaderMode: true,
+    screenReaderMode: reader,
   });
   t.onData((data) => take(data));
   t.attachCustomKeyEventHandler(keyFilter);
@@ -85,11 +85,28 @@ function write(bytes) {
   return drawing;
 }
 function writePieces(t, bytes) {
+  // In screen-reader mode the terminal reads out what is written, up to 20
+  // lines; but a line of its own is read out whole, and a pasted line of a
+  // megabyte holds the page for a long while. Such writes go with the mode
+  // off, and the terminal's rows are read anew once it is back on.
+  const quiet = t.options.screenReaderMode && hasLongLine(bytes);
+  if (quiet) t.options.screenReaderMode = false;
   return new Promise((done) => {
     let at = 0;
     for (; at + PIECE < bytes.length; at += PIECE) t.write(bytes.subarray(at, at + PIECE));
-    t.write(bytes.subarray(at), done);
+    t.write(bytes.subarray(at), () => {
+      if (quiet) t.options.screenReaderMode = true;
+      done();
+    });
   });
+}
+function hasLongLine(bytes, limit = 4096) {
+  let from = 0;
+  for (let lf = bytes.indexOf(10); lf >= 0; lf = bytes.indexOf(10, from)) {
+    if (lf - from > limit) return true;
+    from = lf + 1;
+  }
+  return bytes.length - from > limit;
 }
 const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
 
@@ -101,7 +118,8 @@ const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
 // makes sets the scroll bar's extent.
 function redraw(screen) {
   drawing = drawing.then(async () => {
-    const next = makeTerminal(term.cols, term.rows);
+    // Off the page there is nothing to read out: the mode comes on with it.
+    const next = makeTerminal(term.cols, term.rows, false);
     const last = Math.max(screen.lastIndexOf(10), 0);
     await writePieces(next, screen.subarray(0, last));
     const focused = container.contains(document.activeElement);
@@ -109,6 +127,7 @@ function redraw(screen) {
     term = next;
     term.open(container);
     term.fit.fit();
+    term.options.screenReaderMode = true;
     if (focused) term.focus();
     await writePieces(term, screen.subarray(last));
   }).catch(() => {});
@@ -475,7 +494,7 @@ globalThis.gaussPage = {
 // to a terminal off the page while the page is idle, has that done before
 // the first large paste or file.
 function warmTerminal() {
-  const t = makeTerminal(term.cols, term.rows);
+  const t = makeTerminal(term.cols, term.rows, false);
   const row = 'Entre com A12: \r\n7\r\n' + ' 1.50000000000000E+0001 -2.25000000000000E-0003'.repeat(20) + '\r\n';
   for (let k = 1; k < 8; ++k) t.write(row.repeat(25));
   t.write(row.repeat(25), () => t.dispose());

@@ -501,21 +501,30 @@ function warmTerminal() {
 }
 (window.requestIdleCallback ?? setTimeout)(warmTerminal);
 
-// A link with an input in its fragment replays that run.
-const shared = decodeFragment(location.hash);
-checkEntry();
-if (shared && shared.error) {
-  newRun();
-  note(shared.error);
-} else if (shared && shared.asFile) {
-  newRun(shared.bytes);
-} else {
-  newRun().then(() => {
-    if (!shared) return;
-    // The lines as they were handed over, not keys to edit again.
-    run.text = new TextDecoder().decode(shared.bytes);
+// A link with an input in its fragment replays that run, on opening and
+// when the fragment is changed by hand.
+function replay(shared) {
+  if (shared && shared.error) {
+    newRun();
+    note(shared.error);
+  } else if (shared && shared.asFile) {
     startedAt = performance.now();
-    advance();
-  });
+    newRun(shared.bytes);
+  } else if (shared) {
+    newRun().then(() => {
+      // The lines as they were handed over, not keys to edit again.
+      run.text = new TextDecoder().decode(shared.bytes);
+      startedAt = performance.now();
+      advance();
+    });
+  } else {
+    newRun();
+  }
 }
+window.addEventListener('hashchange', () => {
+  const shared = decodeFragment(location.hash);
+  if (shared) replay(shared);
+});
+checkEntry();
+replay(decodeFragment(location.hash));
 term.focus();

@@ -7,7 +7,9 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import AxeBuilder from '@axe-core/playwright';
-import { finished, idle, launch, nativeRun, neutralReport, openPage, outputDir, state, systemInput } from '../../chromium.mjs';
+import {
+  finished, launch, nativeRun, neutralReport, openPage, outputDir, pageUrl, state, systemInput,
+} from '../../chromium.mjs';
 
 let browser;
 before(async () => {
@@ -149,4 +151,20 @@ test('Example runs a small system shown in the matrix entry', async () => {
   assert.match(native.output.toString('latin1'), /X:\r\n 2\.00000000000000E\+0000\r\n 3\.00000000000000E\+0000\r\n/);
   assert.equal(await page.inputValue('#matrix-a'), '2 1 -1\n-3 -1 2\n-2 1 2');
   assert.deepEqual(problems, []);
+});
+
+test('a link of a file replays it as a file; a damaged link says so', async () => {
+  // A system cut short, its end the end of input; the fragment written here
+  // by hand, each byte as %XX.
+  const input = '3\r\n1.5\r\n-2\r\n';
+  const fragment = '#file=' + [...Buffer.from(input)].map((b) => `%${b.toString(16).padStart(2, '0')}`).join('');
+  const { page, problems } = await openPage(browser, pageUrl(fragment));
+  await finished(page);
+  const native = nativeRun(input);
+  assert.equal((await state(page)).status, native.status);
+  assert.deepEqual(await output(page), native.output);
+  assert.deepEqual(problems, []);
+  const damaged = await openPage(browser, pageUrl('#input=2%0'));
+  assert.match(await damaged.page.textContent('#note'), /the link is damaged/);
+  assert.deepEqual(damaged.problems, []);
 });

@@ -2,22 +2,15 @@
 // terminal: editing, pasting and copying, leaving the terminal, and starting
 // the next run. Every run is compared with the native program.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { columns, finished, idle, launch, nativeRun, openPage, screen, state, systemInput } from '../../chromium.mjs';
-
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
+import { test } from 'node:test';
+import { browser } from './browser.mjs';
+import { columns, finished, idle, nativeRun, openPage, screen, state, systemInput } from '../../chromium.mjs';
 
 const output = async (page) => Buffer.from((await state(page)).output);
 const rest2 = '1\n2\n3\n4\n5\n6\n0\n'; // the rest of an order-2 system, after its order
 
 test('Ctrl+V pastes, Ctrl+C copies the selection and is nothing in the line without one', async () => {
-  const { page, problems } = await openPage(browser);
+  const { page, problems } = await openPage(browser());
   await page.evaluate(() => navigator.clipboard.writeText('2\n1\n2\n'));
   await page.keyboard.press('Control+V');
   await idle(page);
@@ -42,7 +35,7 @@ test('Backspace, Ctrl+U, Ctrl+W and Alt+Backspace edit the line, across its wrap
     [['9', ' ', '1', '2', ' ', 'Alt+Backspace', '4'], '9 4'],
   ];
   for (const [keys, sent] of cases) {
-    const { page, problems } = await openPage(browser);
+    const { page, problems } = await openPage(browser());
     for (const key of keys) await page.keyboard.press(key);
     await page.keyboard.press('Enter');
     await idle(page);
@@ -65,7 +58,7 @@ test('Backspace, Ctrl+U, Ctrl+W and Alt+Backspace edit the line, across its wrap
 });
 
 test('after a run, Enter starts another, and what is typed or pasted goes to it', async () => {
-  const { page, problems } = await openPage(browser);
+  const { page, problems } = await openPage(browser());
   const first = systemInput(2, 3);
   const second = systemInput(3, 4);
   await page.keyboard.type(first);
@@ -88,7 +81,7 @@ test('after a run, Enter starts another, and what is typed or pasted goes to it'
 });
 
 test('Enter after Download transcript starts a new run; nothing to download until a line is given', async () => {
-  const { page, problems } = await openPage(browser);
+  const { page, problems } = await openPage(browser());
   assert.equal(await page.isDisabled('#download'), true); // only the first prompt
   await page.keyboard.type('2\n');
   await idle(page);
@@ -107,7 +100,7 @@ test('Enter after Download transcript starts a new run; nothing to download unti
 });
 
 test('Tab leaves the terminal for the controls, each a labelled button; the terminal is read out', async () => {
-  const { page, problems } = await openPage(browser);
+  const { page, problems } = await openPage(browser());
   const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.className);
   assert.equal(await focused(), 'xterm-helper-textarea');
   const order = [];
@@ -134,7 +127,7 @@ test('Tab leaves the terminal for the controls, each a labelled button; the term
 
 test('leaving the page in the middle of a run asks first; after a run it does not', async () => {
   for (const [typed, asks] of [['2\n1\n', true], ['', false], [`2\n${rest2}`, false]]) {
-    const { page } = await openPage(browser);
+    const { page } = await openPage(browser());
     await page.keyboard.type(typed);
     await idle(page);
     let asked = false;

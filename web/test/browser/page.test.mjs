@@ -2,26 +2,18 @@
 // typed key by key, pasted, and opened from a file give the native
 // program's standard output byte for byte.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
+import { browser } from './browser.mjs';
 import {
-  columns, expectedScreen, finished, idle, launch, nativeRun, neutralReport, openPage, outputDir, pageDir, screen, state,
+  columns, expectedScreen, finished, idle, nativeRun, neutralReport, openPage, outputDir, pageDir, screen, state,
   systemInput,
 } from '../../chromium.mjs';
 
-let browser;
-before(async () => {
-  browser = await launch();
-  mkdirSync(outputDir, { recursive: true });
-});
-after(async () => {
-  await browser?.close();
-});
-
 test('an order-2 system typed key by key: each prompt before its wait, the native bytes', async () => {
-  const { page, problems } = await openPage(browser);
+  const { page, problems } = await openPage(browser());
   const prompts = ['Entre com a ordem da matriz A: ', 'Entre com A11: ', 'Entre com A12: ',
     'Entre com A21: ', 'Entre com A22: ', 'Entre com B1: ', 'Entre com B2: '];
   // What is typed, with a slip mended by Backspace, a bare Enter that the
@@ -66,7 +58,7 @@ test('an order-2 system typed key by key: each prompt before its wait, the nativ
 });
 
 test('an order-50 system pasted at once gives the native bytes, and so does the transcript', async () => {
-  const { page, problems } = await openPage(browser);
+  const { page, problems } = await openPage(browser());
   const input = systemInput(50, 50);
   await page.evaluate((text) => globalThis.gaussPage.paste(text), input);
   await finished(page);
@@ -92,7 +84,7 @@ test('an order-50 system pasted at once gives the native bytes, and so does the 
 });
 
 test('after a large paste the terminal scrolls back, takes keys, and shows them in order', async () => {
-  const { page, problems } = await openPage(browser);
+  const { page, problems } = await openPage(browser());
   const input = systemInput(50, 51);
   // All but the Enter that ends the closing pause's line: the screen is
   // drawn anew for so much output, and the echo of that last line comes
@@ -128,7 +120,7 @@ test('after a large paste the terminal scrolls back, takes keys, and shows them 
 });
 
 test('a bad token ends the run in the report, in its own colour, with status 1', async () => {
-  const { page, problems } = await openPage(browser);
+  const { page, problems } = await openPage(browser());
   await page.keyboard.type('2\n1\nabc\n');
   await finished(page);
   const native = nativeRun('2\n1\nabc\n');
@@ -164,7 +156,7 @@ test('a bad token ends the run in the report, in its own colour, with status 1',
 });
 
 test('a text file opened on the page is the whole input, its end the end of input', async () => {
-  const { page, problems } = await openPage(browser);
+  const { page, problems } = await openPage(browser());
   // A system cut short: the end of input yields zeros for the rest.
   const input = '3\r\n1.5\r\n-2\r\n1e3 rest of line\r\n\r\n4\r\n';
   const file = join(outputDir, 'short-system.txt');
@@ -197,7 +189,7 @@ test('the folder served as it is by a plain static server runs the page the same
   });
   await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
   try {
-    const { page, problems } = await openPage(browser, `http://127.0.0.1:${server.address().port}/index.html`);
+    const { page, problems } = await openPage(browser(), `http://127.0.0.1:${server.address().port}/index.html`);
     const input = systemInput(3, 7);
     await page.evaluate((text) => globalThis.gaussPage.paste(text), input);
     await finished(page);

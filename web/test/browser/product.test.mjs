@@ -5,19 +5,12 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
+import { browser } from './browser.mjs';
 import AxeBuilder from '@axe-core/playwright';
 import {
-  finished, launch, nativeRun, neutralReport, openPage, outputDir, pageUrl, state, systemInput,
+  finished, nativeRun, neutralReport, openPage, outputDir, pageUrl, state, systemInput,
 } from '../../chromium.mjs';
-
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
 
 const output = async (page) => Buffer.from((await state(page)).output);
 
@@ -50,7 +43,7 @@ async function paste(page, selector, text) {
 }
 
 test('first view: explains itself, and passes axe', async () => {
-  const { page, problems } = await openPage(browser);
+  const { page, problems } = await openPage(browser());
   const text = await page.textContent('body');
   for (const phrase of ['Entre com A12', 'A[1][2]', '1.50000000000000E+0001', 'Sistema incompativel', 'no solution',
     'infinitely many', 'closing pause', 'Tab and Shift+Tab leave the terminal'])
@@ -62,7 +55,7 @@ test('first view: explains itself, and passes axe', async () => {
 });
 
 test('the matrix entry takes a spreadsheet paste, refuses a decimal comma, and runs order 50', async () => {
-  const { page, problems } = await openPage(browser);
+  const { page, problems } = await openPage(browser());
   // A decimal-comma spreadsheet: refused by name, Run not offered.
   await paste(page, '#matrix-a', '1\t2,5\t3\r\n4\t5\t6\r\n');
   await page.waitForSelector('#matrix-check li');
@@ -95,7 +88,7 @@ test('the matrix entry takes a spreadsheet paste, refuses a decimal comma, and r
 });
 
 test('a finished run: Copy X, both downloads, and a link that replays it', async () => {
-  const { page, problems } = await openPage(browser);
+  const { page, problems } = await openPage(browser());
   const input = systemInput(4, 11);
   await page.keyboard.type(input);
   await finished(page);
@@ -120,7 +113,7 @@ test('a finished run: Copy X, both downloads, and a link that replays it', async
   await page.click('#copy-link');
   const link = await page.evaluate(() => navigator.clipboard.readText());
   assert.match(link, /^file:\/\/.*index\.html#input=4%0A/);
-  const replay = await openPage(browser, link);
+  const replay = await openPage(browser(), link);
   await finished(replay.page);
   assert.deepEqual(await output(replay.page), native.output);
   assert.deepEqual(replay.problems, []);
@@ -128,7 +121,7 @@ test('a finished run: Copy X, both downloads, and a link that replays it', async
 });
 
 test('a failed run: the report in the session, and axe still passes', async () => {
-  const { page, problems } = await openPage(browser);
+  const { page, problems } = await openPage(browser());
   const input = '2\n1\n1,5\n';
   await page.keyboard.type(input);
   await finished(page);
@@ -143,7 +136,7 @@ test('a failed run: the report in the session, and axe still passes', async () =
 });
 
 test('Example runs a small system shown in the matrix entry', async () => {
-  const { page, problems } = await openPage(browser);
+  const { page, problems } = await openPage(browser());
   await page.click('#example');
   await finished(page);
   const native = nativeRun('3\n2\n1\n-1\n-3\n-1\n2\n-2\n1\n2\n8\n-11\n-3\n0\n');
@@ -158,13 +151,13 @@ test('a link of a file replays it as a file; a damaged link says so', async () =
   // by hand, each byte as %XX.
   const input = '3\r\n1.5\r\n-2\r\n';
   const fragment = '#file=' + [...Buffer.from(input)].map((b) => `%${b.toString(16).padStart(2, '0')}`).join('');
-  const { page, problems } = await openPage(browser, pageUrl(fragment));
+  const { page, problems } = await openPage(browser(), pageUrl(fragment));
   await finished(page);
   const native = nativeRun(input);
   assert.equal((await state(page)).status, native.status);
   assert.deepEqual(await output(page), native.output);
   assert.deepEqual(problems, []);
-  const damaged = await openPage(browser, pageUrl('#input=2%0'));
+  const damaged = await openPage(browser(), pageUrl('#input=2%0'));
   assert.match(await damaged.page.textContent('#note'), /the link is damaged/);
   assert.deepEqual(damaged.problems, []);
 });

@@ -3,19 +3,12 @@
 // and a phone's narrow screen shows every column.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
+import { browser } from './browser.mjs';
 import {
-  columns, expectedScreen, finished, idle, launch, longTasks, nativeRun, neutralReport, openPage, outputDir, screen,
+  columns, expectedScreen, finished, idle, longTasks, nativeRun, neutralReport, openPage, outputDir, screen,
   state, systemInput, watchLongTasks,
 } from '../../chromium.mjs';
-
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
 
 test('no task on the page\'s thread over 50 ms for an order-50 paste or a 1 MiB one', async () => {
   const mib = '1'.repeat(1 << 20);
@@ -26,7 +19,7 @@ test('no task on the page\'s thread over 50 ms for an order-50 paste or a 1 MiB 
     ['1 MiB line ended', `${mib}\n`, ''],
   ];
   for (const [name, text, then] of cases) {
-    const { page, problems } = await openPage(browser);
+    const { page, problems } = await openPage(browser());
     await watchLongTasks(page);
     await page.evaluate((t) => globalThis.gaussPage.paste(t), text);
     await idle(page);
@@ -59,7 +52,7 @@ const trapping = [
 
 test('a program that traps or cannot be loaded is said to have stopped, and New run starts afresh', async () => {
   for (const [bytes, message] of [[trapping, /unreachable/], [[0, 1, 2, 3], /cannot be loaded/]]) {
-    const { page, problems } = await openPage(browser);
+    const { page, problems } = await openPage(browser());
     await page.evaluate((b) => globalThis.gaussPage.useProgram(b), bytes);
     await page.click('#new-run');
     await finished(page);
@@ -81,7 +74,7 @@ test('a program that traps or cannot be loaded is said to have stopped, and New 
 });
 
 test('on a phone the terminal fits the screen and wraps, so no column is cut off', async () => {
-  const { page, problems } = await openPage(browser, undefined,
+  const { page, problems } = await openPage(browser(), undefined,
     { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
   await page.screenshot({ path: join(outputDir, 'first-view-phone.png'), fullPage: true });
   const fits = await page.evaluate(() => {

@@ -109,8 +109,13 @@ test('Tab leaves the terminal for the controls, each a labelled button; the term
     order.push(await focused());
   }
   assert.deepEqual(order, ['new-run', 'example', 'open-file-button']);
-  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
-  assert.ok(chooser);
+  // Enter on it asks the file input for its dialog (held back here).
+  await page.evaluate(() => document.getElementById('open-file').addEventListener('click', (e) => {
+    globalThis.asked = true;
+    e.preventDefault();
+  }));
+  await page.keyboard.press('Enter');
+  assert.equal(await page.evaluate(() => globalThis.asked), true);
   for (let k = 0; k < 3; ++k) await page.keyboard.press('Shift+Tab');
   assert.equal(await focused(), 'xterm-helper-textarea');
   await page.getByRole('button', { name: 'Open file…' }).waitFor();

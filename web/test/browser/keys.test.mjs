@@ -135,16 +135,18 @@ test('leaving the page in the middle of a run asks first; after a run it does no
     const { page } = await openPage(browser());
     await page.keyboard.type(typed);
     await idle(page);
-    let asked = false;
-    page.on('dialog', async (d) => {
-      asked = d.type() === 'beforeunload';
-      await d.dismiss();
-    });
     // A user gesture first: the browser asks only on a page one has used.
     await page.click('#terminal');
+    // The page either asks (and stays, the question dismissed) or closes.
+    const outcome = Promise.race([
+      page.waitForEvent('dialog').then(async (d) => {
+        await d.dismiss();
+        return d.type();
+      }),
+      page.waitForEvent('close').then(() => 'closed'),
+    ]);
     await page.close({ runBeforeUnload: true });
-    await new Promise((r) => setTimeout(r, 300));
-    assert.equal(asked, asks, JSON.stringify(typed));
+    assert.equal(await outcome, asks ? 'beforeunload' : 'closed', JSON.stringify(typed));
     await page.context().close();
   }
 });

@@ -31,12 +31,20 @@ export async function launch() {
 }
 
 // The page from disk, or from url when given.
-export async function openPage(browser, url = pathToFileURL(join(pageDir, 'index.html')).href) {
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1000, height: 760 } });
+// The page's own address on disk, with a fragment when given.
+export const pageUrl = (fragment = '') => pathToFileURL(join(pageDir, 'index.html')).href + fragment;
+
+// The page, from disk unless url says otherwise, in a desktop window unless
+// viewport says otherwise. problems collects page errors, requests for
+// anything outside the page's folder, and every console message: the page
+// has nothing to say there.
+export async function openPage(browser, url = pageUrl(), { viewport = { width: 1280, height: 800 }, ...more } = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport, ...more });
+  await context.grantPermissions(['clipboard-read', 'clipboard-write']);
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(String(e)));
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
+  page.on('console', (m) => problems.push(`console ${m.type()}: ${m.text()}`));
   // Nothing but the page's own folder is ever asked for (data: and blob:
   // are the page's own bytes).
   const folder = new URL('.', url).href;
@@ -45,6 +53,7 @@ export async function openPage(browser, url = pathToFileURL(join(pageDir, 'index
   });
   await page.goto(url);
   await page.waitForFunction(() => globalThis.gaussPage !== undefined);
+  await page.evaluate(() => globalThis.gaussPage.idle());
   return { page, problems };
 }
 
@@ -74,3 +83,55 @@ export function systemInput(n, seed) {
   lines.push('0');
   return lines.join('\n') + '\n';
 }
+
+export const state = (page) => page.evaluate(() => globalThis.gaussPage.state());
+export const finished = (page) =>
+  page.waitForFunction(() => globalThis.gaussPage.state().status !== null || globalThis.gaussPage.state().failed,
+    null, { timeout: 30000 });
+export const idle = (page) => page.evaluate(() => globalThis.gaussPage.idle());
+
+// The terminal's screen as text, one string per row (the cells written;
+// a blank written stays), the empty rows at the end cut.
+export async function screen(page) {
+  return page.evaluate(async () => {
+    await globalThis.gaussPage.settled();
+    const b = globalThis.gaussPage.term.buffer.active;
+    const rows = [];
+    for (let y = 0; y < b.length; ++y) rows.push(b.getLine(y).translateToString(true));
+    while (rows.length && rows[rows.length - 1] === '') rows.pop();
+    return rows;
+  });
+}
+export const columns = (page) => page.evaluate(() => globalThis.gaussPage.term.cols);
+
+// The screen a terminal of cols columns shows for a run typed or pasted
+// line by line: every line of the native output, and after each prompt
+// (and after the last output, the closing pause) the input line the
+// program reads there; each line wrapped at cols.
+export function expectedScreen(output, input, cols) {
+  const lines = input.replace(/\n$/, '').split('\n');
+  let next = 0;
+  const logical = [];
+  for (const line of output.toString('latin1').split('\r\n').slice(0, -1)) {
+    logical.push(line);
+    if (line.startsWith('Entre com ')) logical.push(lines[next++]);
+  }
+  if (next < lines.length) logical.push(lines[next]);
+  const rows = [];
+  for (const line of logical)
+    for (let at = 0; at === 0 || at < line.length; at += cols) rows.push(line.slice(at, at + cols));
+  return rows;
+}
+
+// The report lines with the two places that differ by target made neutral.
+export const neutralReport = (bytes) =>
+  Buffer.from(bytes).toString('latin1').replace(/in module \S+ at [0-9A-F]{8}\./, 'in module * at *.');
+
+// Collects the page's main-thread tasks over 50 ms from now on.
+export const watchLongTasks = (page) => page.evaluate(() => {
+  globalThis.longTasks = [];
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) globalThis.longTasks.push(Math.round(e.duration));
+  }).observe({ type: 'longtask' });
+});
+export const longTasks = (page) => page.evaluate(() => globalThis.longTasks);

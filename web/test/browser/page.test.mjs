@@ -2,59 +2,18 @@
 // typed key by key, pasted, and opened from a file give the native
 // program's standard output byte for byte.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { launch, nativeRun, openPage, outputDir, pageDir, systemInput } from '../chromium.mjs';
-
-let browser;
-before(async () => {
-  browser = await launch();
-  mkdirSync(outputDir, { recursive: true });
-});
-after(async () => {
-  await browser?.close();
-});
-
-const state = (page) => page.evaluate(() => globalThis.gaussPage.state());
-const finished = (page) =>
-  page.waitForFunction(() => globalThis.gaussPage.status() !== null, null, { timeout: 30000 });
-
-// The terminal's screen as text, one string per row, trailing blanks cut.
-function screen(page) {
-  return page.evaluate(async () => {
-    await globalThis.gaussPage.settled();
-    const b = globalThis.gaussPage.term.buffer.active;
-    const rows = [];
-    for (let y = 0; y < b.length; ++y) rows.push(b.getLine(y).translateToString(true));
-    while (rows.length && rows[rows.length - 1] === '') rows.pop();
-    return rows;
-  });
-}
-
-// The screen a terminal of 100 columns shows for a run whose input has one
-// number on each line: every line of the native output, long ones wrapped,
-// and after each prompt (and after the last output, the closing pause) the
-// input line the program reads there.
-function expectedScreen(output, input) {
-  const lines = input.split('\n');
-  let next = 0;
-  const rows = [];
-  for (const line of output.toString('latin1').split('\r\n').slice(0, -1)) {
-    for (let at = 0; at === 0 || at < line.length; at += 100) rows.push(line.slice(at, at + 100));
-    if (line.startsWith('Entre com ')) rows.push(lines[next++]);
-  }
-  rows.push(lines[next]);
-  return rows;
-}
-
-// The report lines with the two places that differ by target made neutral.
-const neutralReport = (bytes) =>
-  Buffer.from(bytes).toString('latin1').replace(/in module \S+ at [0-9A-F]{8}\./, 'in module * at *.');
+import { test } from 'node:test';
+import { browser } from './browser.mjs';
+import {
+  columns, expectedScreen, finished, idle, nativeRun, neutralReport, openPage, outputDir, pageDir, screen, state,
+  systemInput,
+} from '../../chromium.mjs';
 
 test('an order-2 system typed key by key: each prompt before its wait, the native bytes', async () => {
-  const { page, problems } = await openPage(browser);
+  const { page, problems } = await openPage(browser());
   const prompts = ['Entre com a ordem da matriz A: ', 'Entre com A11: ', 'Entre com A12: ',
     'Entre com A21: ', 'Entre com A22: ', 'Entre com B1: ', 'Entre com B2: '];
   // What is typed, with a slip mended by Backspace, a bare Enter that the
@@ -68,6 +27,7 @@ test('an order-2 system typed key by key: each prompt before its wait, the nativ
   for (let line = 0; line < keys.length; ++line) {
     if (sent[line] !== '') {
       // The prompt is on the screen while the program waits for this line.
+      await idle(page);
       const rows = await screen(page);
       assert.equal(rows[rows.length - 1], prompts[prompt], `line ${line}`);
       assert.equal((await state(page)).status, null);
@@ -77,6 +37,7 @@ test('an order-2 system typed key by key: each prompt before its wait, the nativ
     await page.keyboard.press('Enter');
   }
   // The closing pause: the program waits with nothing more on the screen.
+  await idle(page);
   assert.equal((await state(page)).status, null);
   await page.keyboard.type('0');
   await page.keyboard.press('Enter');
@@ -97,7 +58,7 @@ test('an order-2 system typed key by key: each prompt before its wait, the nativ
 });
 
 test('an order-50 system pasted at once gives the native bytes, and so does the transcript', async () => {
-  const { page, problems } = await openPage(browser);
+  const { page, problems } = await openPage(browser());
   const input = systemInput(50, 50);
   await page.evaluate((text) => globalThis.gaussPage.paste(text), input);
   await finished(page);
@@ -115,21 +76,22 @@ test('an order-50 system pasted at once gives the native bytes, and so does the 
   // pause's line as it was read.
   const last = native.output.toString('latin1').trimEnd().split('\r\n').pop();
   const rows = await screen(page);
-  assert.deepEqual(rows.slice(-2), [last, '0']);
+  const cols = await columns(page);
+  assert.deepEqual(rows.slice(-2), [last.slice(-(last.length % cols || cols)).trimEnd(), '0']);
   // And the whole dialogue before it, in the terminal's scrollback.
-  assert.deepEqual(rows, expectedScreen(native.output, input));
+  assert.deepEqual(rows, expectedScreen(native.output, input, cols));
   assert.deepEqual(problems, []);
 });
 
 test('after a large paste the terminal scrolls back, takes keys, and shows them in order', async () => {
-  const { page, problems } = await openPage(browser);
+  const { page, problems } = await openPage(browser());
   const input = systemInput(50, 51);
   // All but the Enter that ends the closing pause's line: the screen is
   // drawn anew for so much output, and the echo of that last line comes
   // after it.
   const unended = input.slice(0, -1);
   await page.evaluate((text) => globalThis.gaussPage.paste(text), unended);
-  await page.evaluate(() => globalThis.gaussPage.idle());
+  await idle(page);
   assert.equal((await state(page)).status, null);
   // The mouse wheel scrolls the dialogue back (a few rows a turn).
   const viewport = () => page.evaluate(() => {
@@ -151,14 +113,14 @@ test('after a large paste the terminal scrolls back, takes keys, and shows them 
   const s = await state(page);
   assert.equal(s.status, 0);
   assert.deepEqual(Buffer.from(s.output), native.output);
-  assert.deepEqual(await screen(page), expectedScreen(native.output, input));
+  assert.deepEqual(await screen(page), expectedScreen(native.output, input, await columns(page)));
   const { top, bottom } = await viewport();
   assert.equal(top, bottom); // typing brought the view back to the end
   assert.deepEqual(problems, []);
 });
 
 test('a bad token ends the run in the report, in its own colour, with status 1', async () => {
-  const { page, problems } = await openPage(browser);
+  const { page, problems } = await openPage(browser());
   await page.keyboard.type('2\n1\nabc\n');
   await finished(page);
   const native = nativeRun('2\n1\nabc\n');
@@ -188,12 +150,13 @@ test('a bad token ends the run in the report, in its own colour, with status 1',
   // Enter offers a new run, which starts at the first prompt again.
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => globalThis.gaussPage.state().output.length === 33);
+  await idle(page);
   assert.deepEqual(await screen(page), ['Entre com a ordem da matriz A: ']);
   assert.deepEqual(problems, []);
 });
 
 test('a text file opened on the page is the whole input, its end the end of input', async () => {
-  const { page, problems } = await openPage(browser);
+  const { page, problems } = await openPage(browser());
   // A system cut short: the end of input yields zeros for the rest.
   const input = '3\r\n1.5\r\n-2\r\n1e3 rest of line\r\n\r\n4\r\n';
   const file = join(outputDir, 'short-system.txt');
@@ -226,7 +189,7 @@ test('the folder served as it is by a plain static server runs the page the same
   });
   await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
   try {
-    const { page, problems } = await openPage(browser, `http://127.0.0.1:${server.address().port}/index.html`);
+    const { page, problems } = await openPage(browser(), `http://127.0.0.1:${server.address().port}/index.html`);
     const input = systemInput(3, 7);
     await page.evaluate((text) => globalThis.gaussPage.paste(text), input);
     await finished(page);

@@ -12,6 +12,7 @@
 
 #include "arith/operands.h"
 #include "arith/wide.h"
+#include "solver/kernel_registry.h"
 #include "solver/linear_system.h"
 #include "solver/row_update.h"
 #include "support/differential.h"
@@ -191,9 +192,8 @@ std::string describe(const std::vector<Step>& want, const std::vector<Step>& got
 }
 
 TEST(UpdateElimination, EveryKernelLeavesTheExactPathsStoreAfterEveryRowUpdate) {
-    std::vector<const Kernel*> kernels;
-    for (const Kernel* k : {update::avx2Kernel(), update::sse2Kernel(), update::neonKernel()})
-        if (k != nullptr) kernels.push_back(k);
+    const std::vector<const Kernel*> kernels(update::availableKernels().begin(),
+                                             update::availableKernels().end());
     if (kernels.empty()) GTEST_SKIP() << "no double kernel on this target";
     compareEliminations(kernels);
 }

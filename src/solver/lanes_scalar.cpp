@@ -3,17 +3,9 @@
 // is the fused multiply-subtract where the compiler says the hardware fuses
 // (__FP_FAST_FMA), Dekker's product elsewhere (a library fma may be slow or
 // emulated).
-#if defined(__clang__)
-#pragma clang fp contract(off)
-#pragma clang fp reassociate(off)
-#endif
-
-#include "solver/kernel_registry.h"
-
-#if GAUSS_DOUBLE_KERNELS
-
 #include "solver/update_kernel.h"
 
+#if GAUSS_DOUBLE_KERNELS
 namespace gauss::update {
 namespace {
 
@@ -29,8 +21,8 @@ struct ScalarLanes {
     static double splat(double x) {
         return x;
     }
-    static double make(const double (&x)[1]) {
-        return x[0];
+    template <class F> static double make(F lane) {
+        return lane(0);
     }
     static double abs(double x) {
         return __builtin_fabs(x);
@@ -47,7 +39,7 @@ struct ScalarLanes {
     static unsigned bits(bool m) {
         return m ? 1u : 0u;
     }
-    // Only with Fused: one instruction there.
+    // Used only where Fused: one instruction there.
     static double fms(double x, double y, double p) {
         return __builtin_fma(x, y, -p);
     }
@@ -61,5 +53,4 @@ struct ScalarLanes {
 constinit const Kernel scalarKernel = kernelOf<ScalarLanes>("scalar");
 
 } // namespace gauss::update
-
 #endif

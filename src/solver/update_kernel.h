@@ -7,7 +7,7 @@
 //                      nearest (plain double for the scalar policy)
 //   Width, Fused       lanes per vector; whether fms/fma fuse in hardware
 //   splat(x)           x in every lane
-//   make(x)            lane t from x[t]
+//   make(f)            lane t from f(t)
 //   abs(v), max(v, w)  per lane
 //   isZero(v)          the mask of the lanes that hold a zero
 //   select(m, y, n)    y where m is set, n elsewhere
@@ -15,17 +15,31 @@
 //   fms(x, y, p)       x y - p, one rounding (Fused policies only)
 //   fma(x, y, z)       x y + z, one rounding (Fused policies only)
 //
-// Included once, by each lanes file, after it defines GAUSS_LANES_TARGET
-// (the target attribute its functions need, or nothing). Everything here has
-// internal linkage: no function compiled for one instruction set can stand
-// in for another file's copy at link time.
+// The vector policies take what all vector types do alike from
+// VectorLanes<Width, Fused> below and add the rest from their instruction
+// set.
+//
+// Included once, first, by each lanes file, after it defines
+// GAUSS_LANES_TARGET (the target attribute its functions need, or nothing).
+// Everything here has internal linkage: no function compiled for one
+// instruction set can stand in for another file's copy at link time.
 #pragma once
+
+// Clang: the double operations of the including file as written, whatever
+// the command line says of contraction or reassociation (GCC has no such
+// pragma; row_update.h refuses the kernels under those flags, and the build
+// turns contraction off).
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#pragma clang fp reassociate(off)
+#endif
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "arith/wide.h"
+#include "solver/kernel_registry.h"
 #include "solver/row_update.h"
 
 #ifndef GAUSS_LANES_TARGET
@@ -34,6 +48,40 @@
 
 namespace gauss::update {
 namespace {
+
+// The compilers' vector types (the intrinsics' types are ones of them) add,
+// index, compare and convert alike; a mask is a vector of 64-bit integers,
+// all ones in a lane that is set.
+template <int Lanes> struct VectorTypes;
+template <> struct VectorTypes<2> {
+    using V = double __attribute__((vector_size(16)));
+    using M = std::int64_t __attribute__((vector_size(16)));
+};
+template <> struct VectorTypes<4> {
+    using V = double __attribute__((vector_size(32)));
+    using M = std::int64_t __attribute__((vector_size(32)));
+};
+
+template <int Lanes, bool FusedHardware> struct VectorLanes {
+    using V = typename VectorTypes<Lanes>::V;
+    using M = typename VectorTypes<Lanes>::M;
+    static constexpr int Width = Lanes;
+    static constexpr bool Fused = FusedHardware;
+    template <class F> GAUSS_LANES_TARGET static V make(F lane) {
+        V v{};
+        for (int t = 0; t < Width; ++t)
+            v[t] = lane(t);
+        return v;
+    }
+    GAUSS_LANES_TARGET static V splat(double x) {
+        return make([x](int) { return x; });
+    }
+    GAUSS_LANES_TARGET static V abs(V x) { return (V)((M)x & ~(M)splat(-0.0)); }
+    GAUSS_LANES_TARGET static M isZero(V x) { return (M)(x == splat(0.0)); }
+    GAUSS_LANES_TARGET static V select(M m, V yes, V no) {
+        return (V)(((M)yes & m) | ((M)no & ~m));
+    }
+};
 
 inline constexpr double ProductFloor = 0x1p-900;
 inline constexpr double VeltkampFactor = 0x1p27 + 1;
@@ -142,13 +190,9 @@ GAUSS_LANES_TARGET std::uint64_t row(double* a, const double* b, const double* h
     // vector built from registers (stores and an overlapping vector load
     // would wait for each other); unused lanes compute 1 - q 0, exactly 1.
     const int tail = count - k;
-    double at[W], bt[W];
-    for (int t = 0; t < W; ++t) {
-        at[t] = t < tail ? a[k + t] : t == tail ? rhsA : 1.0;
-        bt[t] = t < tail ? b[k + t] : t == tail ? rhsB : 0.0;
-    }
-    const V vb = P::make(bt);
-    const Interval<P> r = steps<P>(P::make(at), vb, split<P>(vb), vqh, qs, vql, K);
+    const V vb = P::make([&](int t) { return t < tail ? b[k + t] : t == tail ? rhsB : 0.0; });
+    const V va = P::make([&](int t) { return t < tail ? a[k + t] : t == tail ? rhsA : 1.0; });
+    const Interval<P> r = steps<P>(va, vb, split<P>(vb), vqh, qs, vql, K);
     const unsigned accepted = P::bits(r.accepted);
     double out[W];
     store<P>(out, r.hi);

@@ -40,9 +40,8 @@ struct Entry {
     bool (*runsHere)();
 };
 
-// Best first. The scalar kernel ends every list: on x86-64 and aarch64 it is
-// never chosen (a vector form always runs there), but it is built and tested
-// there as well.
+// Best first. The scalar kernel ends every list: where a vector form always
+// runs it is never chosen, but it is built and tested there as well.
 constexpr Entry Built[] = {
 #if GAUSS_KERNELS_X86
     {&avx2Kernel, processorHasAvx2},
@@ -50,6 +49,9 @@ constexpr Entry Built[] = {
 #endif
 #if GAUSS_KERNELS_NEON
     {&neonKernel, always},
+#endif
+#if GAUSS_KERNELS_SIMD128
+    {&simd128Kernel, always},
 #endif
 #if GAUSS_DOUBLE_KERNELS
     {&scalarKernel, always},

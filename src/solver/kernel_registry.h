@@ -18,6 +18,11 @@
 #else
 #define GAUSS_KERNELS_NEON 0
 #endif
+#if GAUSS_DOUBLE_KERNELS && defined(__wasm_simd128__)
+#define GAUSS_KERNELS_SIMD128 1
+#else
+#define GAUSS_KERNELS_SIMD128 0
+#endif
 
 namespace gauss::update {
 
@@ -25,6 +30,7 @@ namespace gauss::update {
 extern const Kernel avx2Kernel;
 extern const Kernel sse2Kernel;
 extern const Kernel neonKernel;
+extern const Kernel simd128Kernel;
 extern const Kernel scalarKernel;
 
 // The kernels built for this target that this processor runs, best first.

@@ -1,7 +1,9 @@
 // Four lanes of AVX2, the product's error by the fused multiply-subtract.
 // The functions here carry their target attribute and are used only where
 // the registry has found AVX2 and FMA; nothing else is compiled for them.
+#if defined(__x86_64__)
 #define GAUSS_LANES_TARGET __attribute__((target("avx2,fma")))
+#endif
 #include "solver/update_kernel.h"
 
 #if GAUSS_KERNELS_X86

@@ -124,6 +124,15 @@ GAUSS_LANES_TARGET inline typename P::V productError(typename P::V x, const Halv
         return (((xs.high * ys.high - p) + xs.high * ys.low) + xs.low * ys.high) + xs.low * ys.low;
 }
 
+// x y + z: one rounding where the policy fuses, two elsewhere.
+template <class P>
+GAUSS_LANES_TARGET inline typename P::V mulAdd(typename P::V x, typename P::V y, typename P::V z) {
+    if constexpr (P::Fused)
+        return P::fma(x, y, z);
+    else
+        return x * y + z;
+}
+
 // The result of the steps for one vector: hi and s1 in every lane, and the
 // lanes where hi is proven.
 template <class P> struct Interval {
@@ -140,19 +149,18 @@ GAUSS_LANES_TARGET inline Interval<P> steps(typename P::V a, typename P::V b, co
     using V = typename P::V;
     const V p1 = qh * b;                             // p1 = RN(qh·b)
     const V e1 = productError<P>(qh, qs, b, bs, p1); // e1 = qh·b − p1 (exact)
-    V c;                                             // c ≈ e1 + ql·b
-    if constexpr (P::Fused)
-        c = P::fma(ql, b, e1);
-    else
-        c = ql * b + e1;
-    const V s1 = a - p1;                   // s1 = RN(a − p1)
-    const V v = s1 - a;                    // z = a − p1 − s1 (exact, two-sum)
-    const V z = (a - (s1 - v)) - (p1 + v); //
-    const V L = z - c;                     // L = RN(z − c)
-    const V sigma = P::max(P::abs(p1), P::splat(ProductFloor)) + P::abs(s1); // σ
-    const V w = sigma * K;                                                   // w = RN(σ·K)
-    const V hi = s1 + (L + w);                                               // hi = RN(s1 + yh)
-    const V lo = s1 + (L - w);                                               // lo = RN(s1 + yl)
+    const V c = mulAdd<P>(ql, b, e1);                // c ≈ e1 + ql·b
+    const V s1 = a - p1;                             // s1 = RN(a − p1)
+    const V v = s1 - a;                              // z = a − p1 − s1 (exact, two-sum)
+    const V z = (a - (s1 - v)) - (p1 + v);
+    const V L = z - c; // L = RN(z − c)
+    // σ = RN(max(|p1|, 2^−900) + |s1|)
+    const V sigma = P::max(P::abs(p1), P::splat(ProductFloor)) + P::abs(s1);
+    const V w = sigma * K;               // w = RN(σ·K)
+    const V yh = L + w;                  // yh = RN(L + w)
+    const V yl = L - w;                  // yl = RN(L − w)
+    const V hi = s1 + yh;                // hi = RN(s1 + yh)
+    const V lo = s1 + yl;                // lo = RN(s1 + yl)
     return {hi, s1, P::isZero(hi - lo)}; // hi − lo = 0: equal and finite
 }
 

@@ -65,6 +65,8 @@ TEST(BuildSummary, PathsOfThisTarget) {
     EXPECT_EQ(path, "neon");
 #elif defined(__i386__)
     EXPECT_EQ(path, "exact");
+#elif defined(__wasm_simd128__)
+    EXPECT_EQ(path, "simd128");
 #else
     EXPECT_EQ(path, "scalar");
 #endif

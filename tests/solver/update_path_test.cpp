@@ -344,6 +344,8 @@ TEST(UpdatePath, ReportsThePathTaken) {
     EXPECT_STREQ(path, "neon");
 #elif defined(__i386__)
     EXPECT_STREQ(path, "exact"); // double sums keep the x87's excess precision
+#elif defined(__wasm_simd128__)
+    EXPECT_STREQ(path, "simd128");
 #else
     EXPECT_STREQ(path, "scalar");
 #endif
@@ -611,7 +613,8 @@ TEST(UpdatePath, TheSelfTestRefusesARowWrongInOnePlace) {
 }
 
 TEST(UpdatePath, TheExactPathUnderAnotherFloatingPointEnvironment) {
-#if GAUSS_DOUBLE_KERNELS
+    // WebAssembly has no other rounding mode, nor anything else to change.
+#if GAUSS_DOUBLE_KERNELS && defined(FE_UPWARD) && defined(FE_DOWNWARD) && defined(FE_TOWARDZERO)
     if (builtKernels().empty()) GTEST_SKIP() << "no double kernel on this target";
     ASSERT_NE(update::activeKernel(), nullptr);
     for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
@@ -632,7 +635,7 @@ TEST(UpdatePath, TheExactPathUnderAnotherFloatingPointEnvironment) {
 #endif
     EXPECT_NE(update::activeKernel(), nullptr);
 #else
-    GTEST_SKIP() << "no double kernel on this target";
+    GTEST_SKIP() << "no double kernel, or no other floating-point environment, on this target";
 #endif
 }
 

@@ -156,8 +156,7 @@ std::string describe(const std::vector<Step>& want, const std::vector<Step>& got
 }
 
 // The comparison itself, apart from the test so that a target without a
-// kernel (WebAssembly, whose stack is small) never makes room for its
-// systems.
+// kernel never makes room for its systems.
 [[gnu::noinline]] void compareEliminations(const std::vector<const Kernel*>& kernels) {
     const std::uint64_t rounds = testing::casesFromEnvironment("GAUSS_UPDATE_SYSTEMS", 200);
     const int orders[] = {1, 2, 3, 4, 5, 7, 9, 16, 33, 50};

@@ -67,11 +67,13 @@ template <int Lanes, bool FusedHardware> struct VectorLanes {
     using M = typename VectorTypes<Lanes>::M;
     static constexpr int Width = Lanes;
     static constexpr bool Fused = FusedHardware;
+    // Lane by lane from values in registers (lanes stored one by one and
+    // loaded as a vector would wait for each other).
     template <class F> GAUSS_LANES_TARGET static V make(F lane) {
-        V v{};
-        for (int t = 0; t < Width; ++t)
-            v[t] = lane(t);
-        return v;
+        if constexpr (Width == 2)
+            return V{lane(0), lane(1)};
+        else
+            return V{lane(0), lane(1), lane(2), lane(3)};
     }
     GAUSS_LANES_TARGET static V splat(double x) {
         return make([x](int) { return x; });

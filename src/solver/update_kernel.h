@@ -289,11 +289,17 @@ template <class P> GAUSS_LANES_TARGET bool quotient(double m, double p, double& 
     using V = typename P::V;
     const double qd = m / p, inverse = 1.0 / p;
     const V vqd = P::splat(qd), vp = P::splat(p);
-    const V p1 = vqd * vp;
-    // m - p1 is exact (p1 is within a factor two of m), and so is the
-    // remainder m - qd p, a double for a correctly rounded quotient.
-    const double r =
-        (m - first<P>(p1)) - first<P>(productError<P>(vqd, split<P>(vqd), vp, split<P>(vp), p1));
+    // The remainder m - qd p, a double for a correctly rounded quotient: one
+    // fused rounding of it, or (m - p1) - (qd p - p1) with both parts exact
+    // (p1 is within a factor two of m).
+    double r;
+    if constexpr (P::Fused) {
+        r = first<P>(P::fma(-vqd, vp, P::splat(m)));
+    } else {
+        const V p1 = vqd * vp;
+        r = (m - first<P>(p1)) -
+            first<P>(productError<P>(vqd, split<P>(vqd), vp, split<P>(vp), p1));
+    }
     const double y = r * inverse;
     const std::uint64_t bits = doubleBits(qd);
     const std::uint64_t exponent = (bits >> 52) & 0x7FF;

@@ -17,7 +17,7 @@ namespace {
 #if GAUSS_KERNELS_X86
 // AVX2 and FMA in the processor, and the operating system saving the AVX
 // registers.
-bool processorHasAvx2() {
+bool detectAvx2() {
     unsigned eax, ebx, ecx, edx;
     if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
     constexpr unsigned Fma = 1u << 12, OsXsave = 1u << 27, Avx = 1u << 28;
@@ -28,6 +28,19 @@ bool processorHasAvx2() {
     if (__get_cpuid_max(0, nullptr) < 7) return false;
     __cpuid_count(7, 0, eax, ebx, ecx, edx);
     return (ebx & (1u << 5)) != 0;
+}
+
+// The answer once asked (-1 before): the processor gives the same one to
+// every thread, so two threads asking at once store the same value.
+constinit std::atomic<int> avx2Known{-1};
+
+bool processorHasAvx2() {
+    int known = avx2Known.load(std::memory_order_relaxed);
+    if (known < 0) {
+        known = detectAvx2() ? 1 : 0;
+        avx2Known.store(known, std::memory_order_relaxed);
+    }
+    return known != 0;
 }
 #endif
 
@@ -59,18 +72,7 @@ constexpr Entry Built[] = {
     {nullptr, always},
 };
 constexpr int BuiltCount = static_cast<int>(sizeof Built / sizeof Built[0]) - 1;
-
-struct Available {
-    const Kernel* kernels[BuiltCount + 1];
-    int count;
-};
-
-Available findAvailable() {
-    Available a{};
-    for (int k = 0; k < BuiltCount; ++k)
-        if (Built[k].runsHere()) a.kernels[a.count++] = Built[k].kernel;
-    return a;
-}
+static_assert(BuiltCount <= KernelList::Capacity);
 
 // The kernel once chosen; Unchosen until the first solve asks.
 const Kernel ExactPath{"exact", nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -79,9 +81,11 @@ std::atomic<const Kernel*> chosen{&Unchosen};
 
 } // namespace
 
-std::span<const Kernel* const> availableKernels() {
-    static const Available available = findAvailable();
-    return {available.kernels, static_cast<std::size_t>(available.count)};
+KernelList availableKernels() {
+    KernelList list{};
+    for (int k = 0; k < BuiltCount; ++k)
+        if (Built[k].runsHere()) list.kernels[list.count++] = Built[k].kernel;
+    return list;
 }
 
 const Kernel* kernelNamed(const char* name) {

@@ -2,8 +2,6 @@
 // processor runs, and the one the solver uses now.
 #pragma once
 
-#include <span>
-
 #include "solver/row_update.h"
 
 // The kernels built per target: the vector forms where the architecture has
@@ -34,7 +32,17 @@ extern const Kernel simd128Kernel;
 extern const Kernel scalarKernel;
 
 // The kernels built for this target that this processor runs, best first.
-std::span<const Kernel* const> availableKernels();
+// A plain value: nothing here needs a guarded static, whose guard would
+// bring the C++ runtime library into every run of the program.
+struct KernelList {
+    static constexpr int Capacity = 4;
+    const Kernel* kernels[Capacity];
+    int count;
+    const Kernel* const* begin() const { return kernels; }
+    const Kernel* const* end() const { return kernels + count; }
+    bool empty() const { return count == 0; }
+};
+KernelList availableKernels();
 
 // The available kernel of that name, or null.
 const Kernel* kernelNamed(const char* name);

@@ -157,7 +157,7 @@ std::string describe(const std::vector<Step>& want, const std::vector<Step>& got
 
 // The comparison itself, apart from the test so that a target without a
 // kernel never makes room for its systems.
-[[gnu::noinline]] void compareEliminations(const std::vector<const Kernel*>& kernels) {
+[[gnu::noinline]] void compareEliminations(const update::KernelList& kernels) {
     const std::uint64_t rounds = testing::casesFromEnvironment("GAUSS_UPDATE_SYSTEMS", 200);
     const int orders[] = {1, 2, 3, 4, 5, 7, 9, 16, 33, 50};
     SplitMix rng{4242};
@@ -185,14 +185,12 @@ std::string describe(const std::vector<Step>& want, const std::vector<Step>& got
             }
         }
     }
-    std::printf("%d systems, %d of them faulting, on %zu kernels\n", systems, faults,
-                kernels.size());
+    std::printf("%d systems, %d of them faulting, on %d kernels\n", systems, faults, kernels.count);
     EXPECT_GT(faults, 0);
 }
 
 TEST(UpdateElimination, EveryKernelLeavesTheExactPathsStoreAfterEveryRowUpdate) {
-    const std::vector<const Kernel*> kernels(update::availableKernels().begin(),
-                                             update::availableKernels().end());
+    const update::KernelList kernels = update::availableKernels();
     if (kernels.empty()) GTEST_SKIP() << "no double kernel on this target";
     compareEliminations(kernels);
 }

@@ -8,7 +8,6 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,7 +34,7 @@ namespace {
 using testing::SplitMix;
 using update::Kernel;
 
-std::span<const Kernel* const> builtKernels() {
+update::KernelList builtKernels() {
     return update::availableKernels();
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "solver/kernel_registry.h"
 #include "solver/linear_system.h"
 #include "solver/row_update.h"
 #include "solver/update_path.h"
@@ -91,8 +92,12 @@ void solve50(benchmark::State& state) {
     }
 }
 
-// The solver with its update path forced: the SSE2 form (the x86-64
-// baseline) and the integer path alone.
+// The solver with its update path forced: a kernel by name (the SSE2 form
+// is the x86-64 baseline, the scalar form what targets without vectors
+// take), and the integer path alone.
+template <const char* Name> const gauss::update::Kernel* named() {
+    return gauss::update::kernelNamed(Name);
+}
 template <const gauss::update::Kernel* (*Choose)()> void forwardWith(LinearSystem& s) {
     gauss::update::forwardEliminateWith(s, Choose(), nullptr, nullptr);
 }
@@ -102,10 +107,12 @@ template <const gauss::update::Kernel* (*Choose)()> void backWith(LinearSystem& 
 const gauss::update::Kernel* noKernel() {
     return nullptr;
 }
+constexpr char Sse2[] = "sse2", Scalar[] = "scalar";
 
 BENCHMARK(solve50<gauss::forwardEliminate, gauss::backSubstitute>)->Name("Solve50/gauss");
-BENCHMARK(solve50<forwardWith<gauss::update::sse2Kernel>, backWith<gauss::update::sse2Kernel>>)
-    ->Name("Solve50/gauss-sse2");
+BENCHMARK(solve50<forwardWith<named<Sse2>>, backWith<named<Sse2>>>)->Name("Solve50/gauss-sse2");
+BENCHMARK(solve50<forwardWith<named<Scalar>>, backWith<named<Scalar>>>)
+    ->Name("Solve50/gauss-scalar");
 BENCHMARK(solve50<forwardWith<noKernel>, backWith<noKernel>>)->Name("Solve50/gauss-exact");
 BENCHMARK(solve50<forwardEliminateX87, backSubstituteX87>)->Name("Solve50/x87");
 

@@ -12,7 +12,7 @@
 
 namespace gauss {
 
-[[noreturn]] void assertionFailed(const char* condition, const char* file, int line) noexcept;
+[[noreturn]] void assertionFailed(const char* condition, const char* file, int line);
 
 } // namespace gauss
 

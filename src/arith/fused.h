@@ -140,11 +140,18 @@ storeDifference(double a, Extended q, double b) {
     return storeDouble(sub(extendDouble(a), mul(q, extendDouble(b))));
 }
 
-// The same with the fault bits reported instead of raised.
+// The same with the fault bits reported instead of raised: the bits of the
+// first operation that faults, which ends the computation there as the
+// raising form ends it (the result is then 0).
 inline double storeDifference(double a, Extended q, double b, ArithFlags& flags) {
     double r;
-    if (fused::storeDifferenceFast(a, q, b, r)) return r;
-    return storeDouble(sub(extendDouble(a), mul(q, extendDouble(b), flags), flags), flags);
+    if (fused::storeDifferenceFast(a, q, b, r)) [[likely]]
+        return r;
+    const Extended t = mul(q, extendDouble(b), flags);
+    if (flags != 0) return 0;
+    const Extended d = sub(extendDouble(a), t, flags);
+    if (flags != 0) return 0;
+    return storeDouble(d, flags);
 }
 
 } // namespace gauss

@@ -1,6 +1,7 @@
 // Back substitution from the last row up, and the verdict for rows whose
 // diagonal entry is exactly zero.
 #include "arith/extended.h"
+#include "solver/kernel_registry.h"
 #include "solver/linear_system.h"
 #include "solver/row_update.h"
 

@@ -3,6 +3,7 @@
 // printed residues, so they are kept exactly as they stand here.
 #include "arith/extended.h"
 #include "arith/wide.h"
+#include "solver/kernel_registry.h"
 #include "solver/linear_system.h"
 #include "solver/row_update.h"
 

@@ -32,6 +32,27 @@ bool environmentIsDefault() {
 const char* environmentRegisterName() {
     return "fpcr";
 }
+#elif defined(__s390x__) && defined(__GNUC__)
+bool environmentIsDefault() {
+    unsigned fpc;
+    __asm__ volatile("efpc %0" : "=d"(fpc));
+    // No exception enabled for a trap (the mask byte, top of the register)
+    // and the binary rounding mode round to nearest (the low three bits);
+    // this machine has no flush to zero.
+    return (fpc & 0xFF000007u) == 0;
+}
+const char* environmentRegisterName() {
+    return "fpc";
+}
+#elif defined(__wasm__)
+// WebAssembly's f64 arithmetic always rounds to nearest, keeps subnormals
+// and never traps: there is no register, and nothing to read.
+bool environmentIsDefault() {
+    return true;
+}
+const char* environmentRegisterName() {
+    return "none (fixed by WebAssembly)";
+}
 #else
 bool environmentIsDefault() {
     return false;

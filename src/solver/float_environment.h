@@ -12,7 +12,8 @@ namespace gauss::update {
 bool environmentIsDefault();
 
 // The register read for this target ("mxcsr", "fpcr", ...), or "none" where
-// nothing is read and the double path is refused.
+// nothing is read and the double path is refused (WebAssembly has nothing to
+// read and its environment is always the default: it says so).
 const char* environmentRegisterName();
 
 } // namespace gauss::update

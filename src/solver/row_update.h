@@ -27,12 +27,9 @@
 #else
 #define GAUSS_DOUBLE_ARITHMETIC_AS_WRITTEN 0
 #endif
-// The targets with a double kernel; every other one takes the exact path.
-#if GAUSS_DOUBLE_ARITHMETIC_AS_WRITTEN && (defined(__x86_64__) || defined(__aarch64__))
-#define GAUSS_DOUBLE_KERNELS 1
-#else
-#define GAUSS_DOUBLE_KERNELS 0
-#endif
+// Every target where it holds builds the double path: the scalar kernel,
+// and the vector ones its architecture has (kernel_registry.h).
+#define GAUSS_DOUBLE_KERNELS GAUSS_DOUBLE_ARITHMETIC_AS_WRITTEN
 
 namespace gauss {
 
@@ -58,8 +55,6 @@ struct Kernel {
     // split is null).
     std::uint64_t (*row)(double* a, const double* b, const double* high, const double* low,
                          int count, double& rhsA, double rhsB, double qh, double ql, double factor);
-    // One element; true when out holds the proven result.
-    bool (*one)(double a, double qh, double ql, double b, double factor, double& out);
     // The pivot row's halves, for kernels that multiply without a fused
     // multiply-add; null otherwise.
     void (*split)(const double* b, int count, double* high, double* low);
@@ -76,22 +71,6 @@ struct Kernel {
                  double factor);
 };
 
-// The kernels built for this target, each null where it is not built or the
-// processor lacks it. Nothing here checks the environment or self-tests.
-const Kernel* sse2Kernel();
-const Kernel* avx2Kernel();
-const Kernel* neonKernel();
-
-// The kernel the solver uses now: the best one built and supported, when the
-// floating-point environment is round to nearest with no flush to zero,
-// denormals kept and exceptions masked, and its self-test has passed (run
-// once per kernel). Null: the exact path.
-const Kernel* activeKernel();
-
-// Runs the kernel on fixed cases, among them cases that only a sound
-// two-sum and a sound product error decide, against the exact path.
-bool selfTest(const Kernel& kernel);
-
 // The operand domain of the proof: q split as qh + ql with 2^-500 <= |q| <
 // 2^500 (qh = q rounded to a double, ql the exact rest); b zero or
 // 2^-400 <= |b| < 2^400.
@@ -104,19 +83,6 @@ inline bool operandInDomain(double b) {
     const std::uint64_t bits = doubleBits(b) << 1;
     const std::uint32_t e = static_cast<std::uint32_t>(bits >> 53);
     return bits == 0 || e - (1023 - 400) < 800u;
-}
-
-// The exact path with its fault bits: the first operation that faults stops
-// it, as the faulting forms stop the run there.
-inline double exactUpdate(double a, Extended q, double b, ArithFlags& flags) {
-    double r;
-    if (fused::storeDifferenceFast(a, q, b, r)) [[likely]]
-        return r;
-    const Extended t = mul(q, ext(b), flags);
-    if (flags != 0) return 0;
-    const Extended d = sub(ext(a), t, flags);
-    if (flags != 0) return 0;
-    return storeDouble(d, flags);
 }
 
 // x <- store(x - q[k step] b[k step]) for k = 0 .. count - 1 with double q

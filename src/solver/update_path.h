@@ -3,9 +3,10 @@
 
 namespace gauss {
 
-// "avx2", "sse2" or "neon" when the hardware double path is built for this
-// target, its floating-point environment is the default one and its
-// self-test passed; "exact" when every update takes the integer path.
+// The kernel of the double path ("avx2", "sse2", "neon", "simd128" or
+// "scalar") when double arithmetic is built as written for this target, its
+// floating-point environment is the default one and the kernel's self-test
+// passed; "exact" when every update takes the integer path.
 const char* updatePathName();
 
 } // namespace gauss

@@ -72,9 +72,11 @@ void run(std::uint64_t seed, std::uint64_t cases, Tally& tally) {
         if (qFlags != 0 || isNaN(q)) continue;
         ArithFlags fusedFlags = 0, separateFlags = 0;
         double fused = storeDifference(a, q, b, fusedFlags);
-        double separate =
-            storeDouble(sub(extendDouble(a), mul(q, extendDouble(b), separateFlags), separateFlags),
-                        separateFlags);
+        // The separate operations, stopped at the first that faults.
+        double separate = 0;
+        const Extended t = mul(q, extendDouble(b), separateFlags);
+        const Extended d = separateFlags == 0 ? sub(extendDouble(a), t, separateFlags) : t;
+        if (separateFlags == 0) separate = storeDouble(d, separateFlags);
         bool same = fusedFlags == separateFlags && (doubleBits(fused) == doubleBits(separate) ||
                                                     (fused != fused && separate != separate));
 #if GAUSS_HAVE_X87
@@ -82,9 +84,10 @@ void run(std::uint64_t seed, std::uint64_t cases, Tally& tally) {
         long double product = x87::mul(x87::toLong(q), static_cast<long double>(b), f1);
         long double difference = x87::sub(static_cast<long double>(a), product, f2);
         double hardware = x87::store(difference, f3);
-        same =
-            same && (f1 | f2 | f3) == fusedFlags &&
-            (doubleBits(fused) == doubleBits(hardware) || (fused != fused && hardware != hardware));
+        const unsigned firstFault = f1 != 0 ? f1 : f2 != 0 ? f2 : f3;
+        same = same && firstFault == fusedFlags &&
+               (fusedFlags != 0 || doubleBits(fused) == doubleBits(hardware) ||
+                (fused != fused && hardware != hardware));
 #endif
         if (!same && tally.mismatches++ == 0)
             tally.first =

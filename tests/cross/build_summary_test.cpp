@@ -53,8 +53,8 @@ TEST(BuildSummary, PathsOfThisTarget) {
     EXPECT_STREQ(wideStepsName(), "32-bit halves");
 #endif
     // The double path needs double sums rounded to double: none where the
-    // compiler keeps excess precision, and none but on the two targets that
-    // have a kernel for it.
+    // compiler keeps excess precision; the vector kernels where the target
+    // has one, the scalar kernel elsewhere.
     const std::string path = updatePathName();
     if (excess || FLT_EVAL_METHOD != 0) {
         EXPECT_EQ(path, "exact");
@@ -63,8 +63,12 @@ TEST(BuildSummary, PathsOfThisTarget) {
     EXPECT_TRUE(path == "avx2" || path == "sse2") << path;
 #elif defined(__aarch64__)
     EXPECT_EQ(path, "neon");
-#else
+#elif defined(__i386__)
     EXPECT_EQ(path, "exact");
+#elif defined(__wasm_simd128__)
+    EXPECT_EQ(path, "simd128");
+#else
+    EXPECT_EQ(path, "scalar");
 #endif
 }
 

@@ -12,6 +12,7 @@
 
 #include "arith/operands.h"
 #include "arith/wide.h"
+#include "solver/kernel_registry.h"
 #include "solver/linear_system.h"
 #include "solver/row_update.h"
 #include "support/differential.h"
@@ -155,9 +156,8 @@ std::string describe(const std::vector<Step>& want, const std::vector<Step>& got
 }
 
 // The comparison itself, apart from the test so that a target without a
-// kernel (WebAssembly, whose stack is small) never makes room for its
-// systems.
-[[gnu::noinline]] void compareEliminations(const std::vector<const Kernel*>& kernels) {
+// kernel never makes room for its systems.
+[[gnu::noinline]] void compareEliminations(const update::KernelList& kernels) {
     const std::uint64_t rounds = testing::casesFromEnvironment("GAUSS_UPDATE_SYSTEMS", 200);
     const int orders[] = {1, 2, 3, 4, 5, 7, 9, 16, 33, 50};
     SplitMix rng{4242};
@@ -185,15 +185,12 @@ std::string describe(const std::vector<Step>& want, const std::vector<Step>& got
             }
         }
     }
-    std::printf("%d systems, %d of them faulting, on %zu kernels\n", systems, faults,
-                kernels.size());
+    std::printf("%d systems, %d of them faulting, on %d kernels\n", systems, faults, kernels.count);
     EXPECT_GT(faults, 0);
 }
 
 TEST(UpdateElimination, EveryKernelLeavesTheExactPathsStoreAfterEveryRowUpdate) {
-    std::vector<const Kernel*> kernels;
-    for (const Kernel* k : {update::avx2Kernel(), update::sse2Kernel(), update::neonKernel()})
-        if (k != nullptr) kernels.push_back(k);
+    const update::KernelList kernels = update::availableKernels();
     if (kernels.empty()) GTEST_SKIP() << "no double kernel on this target";
     compareEliminations(kernels);
 }

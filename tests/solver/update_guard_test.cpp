@@ -30,10 +30,10 @@ TEST(UpdateGuard, NoDoubleKernelUnderFlagsThatChangeDoubleArithmetic) {
 }
 
 TEST(UpdateGuard, TheKernelsAreBuiltWithoutThoseFlags) {
-#if defined(__x86_64__) || defined(__aarch64__)
-    EXPECT_EQ(GAUSS_DOUBLE_KERNELS, 1);
+#if defined(__i386__)
+    EXPECT_EQ(GAUSS_DOUBLE_KERNELS, 0); // the x87's excess precision
 #else
-    EXPECT_EQ(GAUSS_DOUBLE_KERNELS, 0);
+    EXPECT_EQ(GAUSS_DOUBLE_KERNELS, 1);
 #endif
 }
 

@@ -14,6 +14,7 @@
 
 #include "arith/operands.h"
 #include "arith/wide.h"
+#include "solver/kernel_registry.h"
 #include "solver/linear_system.h"
 #include "solver/row_update.h"
 #include "solver/update_path.h"
@@ -33,11 +34,8 @@ namespace {
 using testing::SplitMix;
 using update::Kernel;
 
-std::vector<const Kernel*> builtKernels() {
-    std::vector<const Kernel*> kernels;
-    for (const Kernel* k : {update::avx2Kernel(), update::sse2Kernel(), update::neonKernel()})
-        if (k != nullptr) kernels.push_back(k);
-    return kernels;
+update::KernelList builtKernels() {
+    return update::availableKernels();
 }
 
 // store(a - q b) by separate operations, with every fault bit raised: the
@@ -285,7 +283,7 @@ void runChain(const Kernel& kernel, SplitMix& rng, int count, double factor, boo
 }
 
 // Rows of random length, each element and the right-hand side drawn hard,
-// through the row kernel, and one element in eight through the scalar form.
+// through the row kernel.
 void runRows(const Kernel& kernel, std::uint64_t seed, std::uint64_t elements, double factor,
              bool midpointsOnly, Tally& tally) {
     SplitMix rng{seed};
@@ -311,11 +309,6 @@ void runRows(const Kernel& kernel, std::uint64_t seed, std::uint64_t elements, d
             if (!accepted && doubleBits(a[k]) != doubleBits(before[k])) {
                 ++tally.mismatches;
                 tally.first = "a rejected element was changed";
-            }
-            if (k % 8 == 0) {
-                double out;
-                const bool one = kernel.one(before[k], qh, ql, b[k], factor, out);
-                check(tally, one, out, before[k], q, b[k]);
             }
         }
         check(tally, ((rejected >> count) & 1) == 0, rhs, rhsBefore, q, rhsB);
@@ -344,12 +337,16 @@ TEST(UpdatePath, ReportsThePathTaken) {
     const char* path = updatePathName();
     std::printf("update path: %s\n", path);
     ::testing::Test::RecordProperty("update_path", path);
-#if GAUSS_DOUBLE_KERNELS && defined(__x86_64__)
-    EXPECT_STREQ(path, update::avx2Kernel() != nullptr ? "avx2" : "sse2");
-#elif GAUSS_DOUBLE_KERNELS && defined(__aarch64__)
+#if defined(__x86_64__)
+    EXPECT_STREQ(path, update::kernelNamed("avx2") != nullptr ? "avx2" : "sse2");
+#elif defined(__aarch64__)
     EXPECT_STREQ(path, "neon");
+#elif defined(__i386__)
+    EXPECT_STREQ(path, "exact"); // double sums keep the x87's excess precision
+#elif defined(__wasm_simd128__)
+    EXPECT_STREQ(path, "simd128");
 #else
-    EXPECT_STREQ(path, "exact");
+    EXPECT_STREQ(path, "scalar");
 #endif
 }
 
@@ -533,7 +530,7 @@ bool noQuotient(double, double, double&, double&) {
     return false;
 }
 template <Breakage B>
-constexpr Kernel portable{"portable", portableRow<B>, portableOne<B>,  nullptr,
+constexpr Kernel portable{"portable", portableRow<B>, nullptr,
                           noPivot,    noQuotient,     portableChain<B>};
 
 // A pivot column form that takes every residue for zero.
@@ -541,7 +538,7 @@ bool zeroPivot(double, double, double, double, double& out) {
     out = 0.0;
     return true;
 }
-constexpr Kernel zeroResidues{"zero residues", portableRow<Sound>, portableOne<Sound>,  nullptr,
+constexpr Kernel zeroResidues{"zero residues", portableRow<Sound>, nullptr,
                               zeroPivot,       noQuotient,         portableChain<Sound>};
 // A quotient that is only the double one.
 bool doubleQuotient(double m, double p, double& qh, double& ql) {
@@ -549,9 +546,8 @@ bool doubleQuotient(double m, double p, double& qh, double& ql) {
     ql = 0.0;
     return true;
 }
-constexpr Kernel doubleQuotients{
-    "double quotients", portableRow<Sound>,  portableOne<Sound>, nullptr, noPivot,
-    doubleQuotient,     portableChain<Sound>};
+constexpr Kernel doubleQuotients{"double quotients", portableRow<Sound>,  nullptr, noPivot,
+                                 doubleQuotient,     portableChain<Sound>};
 
 TEST(UpdatePath, TheSelfTestRefusesABrokenDoublePath) {
     // The portable kernels drop a step of the double arithmetic as written.
@@ -599,8 +595,7 @@ std::uint64_t rowSwappingPlaces(double* a, const double* b, const double* high, 
     return rejected;
 }
 template <auto Row>
-constexpr Kernel rowKernel{"broken row", Row,        portableOne<Sound>,  nullptr,
-                           noPivot,      noQuotient, portableChain<Sound>};
+constexpr Kernel rowKernel{"broken row", Row, nullptr, noPivot, noQuotient, portableChain<Sound>};
 
 TEST(UpdatePath, TheSelfTestRefusesARowWrongInOnePlace) {
 #if !GAUSS_DOUBLE_ARITHMETIC_AS_WRITTEN
@@ -617,7 +612,8 @@ TEST(UpdatePath, TheSelfTestRefusesARowWrongInOnePlace) {
 }
 
 TEST(UpdatePath, TheExactPathUnderAnotherFloatingPointEnvironment) {
-#if GAUSS_DOUBLE_KERNELS
+    // WebAssembly has no other rounding mode, nor anything else to change.
+#if GAUSS_DOUBLE_KERNELS && defined(FE_UPWARD) && defined(FE_DOWNWARD) && defined(FE_TOWARDZERO)
     if (builtKernels().empty()) GTEST_SKIP() << "no double kernel on this target";
     ASSERT_NE(update::activeKernel(), nullptr);
     for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
@@ -638,7 +634,7 @@ TEST(UpdatePath, TheExactPathUnderAnotherFloatingPointEnvironment) {
 #endif
     EXPECT_NE(update::activeKernel(), nullptr);
 #else
-    GTEST_SKIP() << "no double kernel on this target";
+    GTEST_SKIP() << "no double kernel, or no other floating-point environment, on this target";
 #endif
 }
 

@@ -139,11 +139,18 @@ class Copy:
         self.command = command
         self.first_failure = first_failure
         self.env = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL=str(jobs))
-        if not (self.dir / "CMakePresets.json").exists():
-            self.dir.mkdir(parents=True, exist_ok=True)
+        # A copy kept from an earlier campaign is reused only for the same
+        # tree; for another one it is exported afresh.
+        tree = subprocess.run(["git", "-C", str(source), "rev-parse", commit + "^{tree}"],
+                              check=True, capture_output=True, text=True).stdout.strip()
+        stamp = self.dir / ".mutate-tree"
+        if not stamp.exists() or stamp.read_text() != tree:
+            shutil.rmtree(self.dir, ignore_errors=True)
+            self.dir.mkdir(parents=True)
             archive = subprocess.run(["git", "-C", str(source), "archive", commit],
                                      check=True, capture_output=True).stdout
             subprocess.run(["tar", "-x", "-C", str(self.dir)], input=archive, check=True)
+            stamp.write_text(tree)
 
     def steps(self):
         if self.command:
@@ -219,7 +226,7 @@ def main():
                         help=f"-j for each copy's builds and tests (at most {MaxJobs})")
     parser.add_argument("--first-failure", action="store_true",
                         help="stop a mutant's tests at the first failing one")
-    parser.add_argument("--scratch", help="directory for the copies; kept, and reused when given again")
+    parser.add_argument("--scratch", help="directory for the copies; kept, and reused for the same tree")
     parser.add_argument("--timeout", type=int, default=600, help="seconds per step before a mutant counts as hung")
     parser.add_argument("--command", help="shell command run in the copy instead of the build and test steps")
     parser.add_argument("--only", help="run only the mutants whose name contains this text")

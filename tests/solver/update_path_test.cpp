@@ -696,6 +696,22 @@ TEST(UpdatePath, NothingOutsideTheProvenDomainTakesTheDoublePath) {
     }
 }
 
+// The pivot column's residue is rounded to the 64-bit grid G of m's binade
+// from a sum whose error is below 2^-39 G, so a sum that close to a half-way
+// point may lie on either side of it and must be refused. Here m = 1.5, p =
+// 1 and qh = 1.5, so the residue is -ql exactly: 3.5 G less 2^-40 G is
+// refused, 3.25 G is taken as 3 G.
+TEST(UpdatePath, APivotResidueNextToAHalfWayPointIsRefused) {
+    constexpr double G = 0x1p-63;
+    for (const Kernel* kernel : builtKernels()) {
+        double out = -1;
+        EXPECT_FALSE(kernel->pivotColumn(1.5, 1.0, 1.5, -(3.5 - 0x1p-40) * G, out)) << kernel->name;
+        EXPECT_FALSE(kernel->pivotColumn(1.5, 1.0, 1.5, (3.5 - 0x1p-40) * G, out)) << kernel->name;
+        ASSERT_TRUE(kernel->pivotColumn(1.5, 1.0, 1.5, -3.25 * G, out)) << kernel->name;
+        EXPECT_EQ(out, 3 * G) << kernel->name;
+    }
+}
+
 TEST(UpdatePath, TheExactPathUnderAnotherFloatingPointEnvironment) {
 #if GAUSS_DOUBLE_KERNELS
     if (builtKernels().empty()) GTEST_SKIP() << "no double kernel on this target";

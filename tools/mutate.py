@@ -25,9 +25,11 @@ exported into scratch copies under a directory of their own (default under
 /tmp), each configured once with the release preset. For each mutant a copy
 gets the changed file, builds and runs the tests (the build and test steps of
 `cmake --workflow --preset test`, or --command), and gets the file back. With
---workers N, N copies work side by side, each with -j (8 / N) for builds and
-tests. A mutant is caught when the build or a test fails, and survives when
-every test passes. The table at the end groups the mutants by folder of src/.
+--workers N (1 or 2), N copies work side by side, each with -j JOBS (at most
+6) for builds and tests. A mutant is caught when the build or a test fails,
+and survives when every test passes; with --first-failure the tests of a
+mutant stop at the first that fails, which decides the same verdict sooner.
+The table at the end groups the mutants by folder of src/.
 """
 
 import argparse
@@ -44,7 +46,9 @@ import time
 from dataclasses import dataclass, field
 from pathlib import Path
 
-MaxJobs = 8
+# The machine is shared: at most two copies, at most -j6 each.
+MaxWorkers = 2
+MaxJobs = 6
 
 
 @dataclass
@@ -129,23 +133,32 @@ def failed_tests(log):
 
 
 class Copy:
-    def __init__(self, root, index, source, commit, jobs, command):
+    def __init__(self, root, index, source, commit, jobs, command, first_failure=False):
         self.dir = root / f"copy{index}"
         self.jobs = jobs
         self.command = command
+        self.first_failure = first_failure
         self.env = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL=str(jobs))
-        if not (self.dir / "CMakePresets.json").exists():
-            self.dir.mkdir(parents=True, exist_ok=True)
+        # A copy kept from an earlier campaign is reused only for the same
+        # tree; for another one it is exported afresh.
+        tree = subprocess.run(["git", "-C", str(source), "rev-parse", commit + "^{tree}"],
+                              check=True, capture_output=True, text=True).stdout.strip()
+        stamp = self.dir / ".mutate-tree"
+        if not stamp.exists() or stamp.read_text() != tree:
+            shutil.rmtree(self.dir, ignore_errors=True)
+            self.dir.mkdir(parents=True)
             archive = subprocess.run(["git", "-C", str(source), "archive", commit],
                                      check=True, capture_output=True).stdout
             subprocess.run(["tar", "-x", "-C", str(self.dir)], input=archive, check=True)
+            stamp.write_text(tree)
 
     def steps(self):
         if self.command:
             return [["sh", "-c", self.command]]
         return [["cmake", "--preset", "release"],
                 ["cmake", "--build", "--preset", "release", "-j", str(self.jobs)],
-                ["ctest", "--preset", "release", "-j", str(self.jobs)]]
+                ["ctest", "--preset", "release", "-j", str(self.jobs)]
+                + (["--stop-on-failure"] if self.first_failure else [])]
 
     def test(self, log, timeout):
         """'ok', 'build', 'tests' or 'timeout' for the tree as it stands."""
@@ -207,9 +220,14 @@ def main():
     parser.add_argument("--mutant", nargs=3, action="append", default=[], metavar=("FILE", "FIND", "INTO"),
                         help="one more mutant, given on the command line")
     parser.add_argument("--commit", default="HEAD", help="the tree to mutate (default HEAD)")
-    parser.add_argument("--workers", type=int, default=1, help="copies working side by side (1 to 3)")
-    parser.add_argument("--scratch", help="directory for the copies; kept, and reused when given again")
-    parser.add_argument("--timeout", type=int, default=1200, help="seconds per step before a mutant counts as hung")
+    parser.add_argument("--workers", type=int, default=1,
+                        help=f"copies working side by side (1 to {MaxWorkers})")
+    parser.add_argument("--jobs", type=int, default=MaxJobs,
+                        help=f"-j for each copy's builds and tests (at most {MaxJobs})")
+    parser.add_argument("--first-failure", action="store_true",
+                        help="stop a mutant's tests at the first failing one")
+    parser.add_argument("--scratch", help="directory for the copies; kept, and reused for the same tree")
+    parser.add_argument("--timeout", type=int, default=600, help="seconds per step before a mutant counts as hung")
     parser.add_argument("--command", help="shell command run in the copy instead of the build and test steps")
     parser.add_argument("--only", help="run only the mutants whose name contains this text")
     args = parser.parse_args()
@@ -225,8 +243,8 @@ def main():
         mutants = [m for m in mutants if args.only in m.name]
     if not mutants:
         sys.exit("no mutants given")
-    workers = max(1, min(args.workers, 3, len(mutants)))
-    jobs = max(1, MaxJobs // workers)
+    workers = max(1, min(args.workers, MaxWorkers, len(mutants)))
+    jobs = max(1, min(args.jobs, MaxJobs))
 
     root = Path(args.scratch) if args.scratch else Path(tempfile.mkdtemp(prefix="gauss-mutate-"))
     root = root.resolve()
@@ -236,7 +254,8 @@ def main():
     logs.mkdir(parents=True, exist_ok=True)
     print(f"{len(mutants)} mutants of {args.commit}, {workers} copies under {root}, -j{jobs} each", flush=True)
 
-    copies = [Copy(root, i, source, args.commit, jobs, args.command) for i in range(workers)]
+    copies = [Copy(root, i, source, args.commit, jobs, args.command, args.first_failure)
+              for i in range(workers)]
     # The unchanged tree must pass, or no mutant's outcome means anything;
     # the copies make their first, whole build side by side.
     verdicts = {}

@@ -95,6 +95,22 @@ TEST(ExtendedFaults, FaultCarriesMessageAndClassChain) {
     }
 }
 
+// A text longer than the message's buffer is cut to capacity - 1 characters
+// and its NUL stays inside the buffer: the fields after it are untouched.
+TEST(ExtendedFaults, LongMessageIsCutInsideItsBuffer) {
+    const std::string text(3 * FaultMessageCapacity, 'x');
+    for (std::size_t length :
+         {std::size_t{FaultMessageCapacity - 1}, std::size_t{FaultMessageCapacity}, text.size()}) {
+        Fault fault{};
+        fault.position = ~std::uintptr_t{0};
+        fault.ioCode = -1;
+        setFaultMessage(fault, text.substr(0, length).c_str());
+        EXPECT_EQ(fault.message[FaultMessageCapacity - 1], '\0') << length;
+        EXPECT_EQ(std::string(fault.message), std::string(FaultMessageCapacity - 1, 'x'));
+        EXPECT_EQ(fault.position, ~std::uintptr_t{0}) << length;
+        EXPECT_EQ(fault.ioCode, -1) << length;
+    }
+}
 TEST(ExtendedStore, RoundsTwiceAndTiesToEven) {
     ArithFlags flags = 0;
     // 1 + 2^-53 lies exactly between the doubles 1 and 1 + 2^-52: ties to even.

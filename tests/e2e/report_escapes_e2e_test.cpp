@@ -125,6 +125,44 @@ TEST(FileSizeLimit, RefusedWriteEndsInTheReportWithEveryByteBeforeIt) {
     }
 }
 
+// The last two checks of a run: a bad token at the closing pause ends the
+// run at the check after that read, with every byte of the run written
+// before the report; a refusal of the last held bytes, handed on only when
+// the run closes its output, at the check after that. The two places differ:
+// a run that let the pause's failure wait for the later check would report
+// it at the wrong statement.
+TEST(FileSizeLimit, TheClosingPauseAndTheLastHandOverReportAtTheirOwnChecks) {
+    if (windowsProgram()) GTEST_SKIP() << "a Windows program knows no file-size limit";
+    Scratch dir;
+    testing::Command command;
+    char* const* argv = command.argv();
+    const FileRun whole = runWithFiles(dir, OrderThree, [&] { execvp(argv[0], argv); });
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    // The last block is a partial one, held until the output is closed.
+    ASSERT_NE(whole.out.size() % 128, 0u);
+
+    const std::string badPause = OrderThree.substr(0, OrderThree.size() - 2) + "x\n";
+    const FileRun pause = runWithFiles(dir, badPause, [&] { execvp(argv[0], argv); });
+    EXPECT_EQ(pause.status, 1);
+    EXPECT_EQ(reportSummary(pause.err), "EInOutError: Invalid numeric input.");
+    EXPECT_EQ(pause.out, whole.out);
+
+    const rlim_t limit = whole.out.size() - 1;
+    const FileRun last = runWithFiles(dir, OrderThree, [&] {
+        const rlimit l{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &l) != 0) _exit(125);
+        execvp(argv[0], argv);
+    });
+    EXPECT_EQ(last.status, 1);
+    EXPECT_EQ(reportSummary(last.err), "EInOutError: I/O error 27.");
+    EXPECT_EQ(last.out, whole.out.substr(0, limit));
+
+    const testing::ReportParts pauseReport = testing::parseReport(pause.err);
+    const testing::ReportParts lastReport = testing::parseReport(last.err);
+    ASSERT_TRUE(pauseReport.wellFormed && lastReport.wellFormed) << pause.err << last.err;
+    EXPECT_NE(pauseReport.offset, lastReport.offset);
+}
+
 // --- The module name -------------------------------------------------------
 
 // Directories nested deep enough that the program's full path is longer than

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -609,6 +610,101 @@ TEST(UpdatePath, TheSelfTestRefusesARowWrongInOnePlace) {
           &rowKernel<rowOffAtOnePlace<9, 9>>, &rowKernel<rowSwappingPlaces<2, 0>>,
           &rowKernel<rowSwappingPlaces<4, 3>>, &rowKernel<rowSwappingPlaces<9, 4>>})
         EXPECT_FALSE(update::selfTest(*kernel));
+}
+
+// The written bound holds for 2^-500 <= |q| < 2^500 and b zero or 2^-400 <=
+// |b| < 2^400: just outside those edges the double path takes nothing, and
+// just inside it may. The quotient's edges for the extended q, the double q
+// of back substitution's chain, and a right-hand side outside the domain in
+// a row update, which then takes the exact path.
+TEST(UpdatePath, NothingOutsideTheProvenDomainTakesTheDoublePath) {
+    const struct {
+        int exponent;
+        std::uint64_t significand;
+        bool inDomain;
+    } quotients[] = {{499, ~0ULL, true},
+                     {500, 1ULL << 63, false},
+                     {-500, 1ULL << 63, true},
+                     {-501, ~0ULL, false}};
+    for (const auto& c : quotients) {
+        for (bool negative : {false, true}) {
+            SCOPED_TRACE("q exponent " + std::to_string(c.exponent) + (negative ? ", -" : ""));
+            double qh = 0, ql = 0;
+            const Extended q = makeExtended(negative, ExtendedBias + c.exponent, c.significand);
+            EXPECT_EQ(update::splitQuotient(q, qh, ql), c.inDomain);
+            // The chain's q is a double: the same edges, rounded inwards.
+            const double qd = std::ldexp(negative ? -1.0 : 1.0, c.exponent) *
+                              (c.significand == ~0ULL ? 2 - 0x1p-52 : 1.0);
+            EXPECT_EQ(update::quotientInDomain(qd), c.inDomain);
+            for (const Kernel* kernel : builtKernels()) {
+                const double q1[1] = {qd}, b1[1] = {0.75};
+                double x = 0x1p-20;
+                const int taken = kernel->chain(x, q1, b1, 1, 1, update::IntervalFactor);
+                if (!c.inDomain) {
+                    EXPECT_EQ(taken, 0) << kernel->name;
+                    EXPECT_EQ(x, 0x1p-20) << kernel->name;
+                } else if (taken == 1) {
+                    ArithFlags flags = 0;
+                    EXPECT_EQ(doubleBits(x), doubleBits(separate(0x1p-20, ext(qd), 0.75, flags)))
+                        << kernel->name;
+                }
+            }
+        }
+    }
+    const struct {
+        double b;
+        bool inDomain;
+    } operands[] = {{0.0, true},        {-0.0, true},
+                    {0x1p-400, true},   {0x1p400 - 0x1p347, true},
+                    {0x1p400, false},   {0x1p-400 - 0x1p-452, false},
+                    {0x1p-1074, false}, {DBL_MAX, false}};
+    for (const auto& c : operands) {
+        for (double sign : {1.0, -1.0}) {
+            const double b = sign * c.b;
+            SCOPED_TRACE(b);
+            EXPECT_EQ(update::operandInDomain(b), c.inDomain);
+            if (c.b == 0) continue;
+            // A row of one element, m = 1.5 against p = 2.5, with b as the
+            // pivot row's right-hand side: outside the domain the right-hand
+            // side is one more element on the exact path than 0.5 is.
+            for (const Kernel* kernel : builtKernels()) {
+                const auto exactCount = [&](double bI, double& bR) {
+                    update::PivotRow pivot{};
+                    double aR[1] = {1.5};
+                    const double aI[1] = {2.5};
+                    bR = 1.0;
+                    return update::reduceRow(kernel, pivot, bR, bI, aR, aI, 1).exactElements;
+                };
+                double inside = 0, outside = 0;
+                const int base = exactCount(0.5, inside);
+                const int count = exactCount(b, outside);
+                EXPECT_EQ(count, base + (c.inDomain ? 0 : 1)) << kernel->name;
+                ArithFlags flags = 0;
+                ArithFlags qFlags = 0;
+                const Extended q = div(ext(1.5), ext(2.5), qFlags);
+                const double want = separate(1.0, q, b, flags);
+                if (flags == 0) {
+                    EXPECT_EQ(doubleBits(outside), doubleBits(want)) << kernel->name;
+                }
+            }
+        }
+    }
+}
+
+// The pivot column's residue is rounded to the 64-bit grid G of m's binade
+// from a sum whose error is below 2^-39 G, so a sum that close to a half-way
+// point may lie on either side of it and must be refused. Here m = 1.5, p =
+// 1 and qh = 1.5, so the residue is -ql exactly: 3.5 G less 2^-40 G is
+// refused, 3.25 G is taken as 3 G.
+TEST(UpdatePath, APivotResidueNextToAHalfWayPointIsRefused) {
+    constexpr double G = 0x1p-63;
+    for (const Kernel* kernel : builtKernels()) {
+        double out = -1;
+        EXPECT_FALSE(kernel->pivotColumn(1.5, 1.0, 1.5, -(3.5 - 0x1p-40) * G, out)) << kernel->name;
+        EXPECT_FALSE(kernel->pivotColumn(1.5, 1.0, 1.5, (3.5 - 0x1p-40) * G, out)) << kernel->name;
+        ASSERT_TRUE(kernel->pivotColumn(1.5, 1.0, 1.5, -3.25 * G, out)) << kernel->name;
+        EXPECT_EQ(out, 3 * G) << kernel->name;
+    }
 }
 
 TEST(UpdatePath, TheExactPathUnderAnotherFloatingPointEnvironment) {

@@ -134,26 +134,22 @@ TEST(FileSizeLimit, RefusedWriteEndsInTheReportWithEveryByteBeforeIt) {
 TEST(FileSizeLimit, TheClosingPauseAndTheLastHandOverReportAtTheirOwnChecks) {
     if (windowsProgram()) GTEST_SKIP() << "a Windows program knows no file-size limit";
     Scratch dir;
-    testing::Command command;
-    char* const* argv = command.argv();
-    const FileRun whole = runWithFiles(dir, OrderThree, [&] { execvp(argv[0], argv); });
-    ASSERT_EQ(whole.status, 0) << whole.err;
+    const testing::RunResult whole = runWithFiles(dir, OrderThree);
+    ASSERT_EQ(whole.exitStatus, 0) << whole.err;
     // The last block is a partial one, held until the output is closed.
     ASSERT_NE(whole.out.size() % 128, 0u);
 
     const std::string badPause = OrderThree.substr(0, OrderThree.size() - 2) + "x\n";
-    const FileRun pause = runWithFiles(dir, badPause, [&] { execvp(argv[0], argv); });
-    EXPECT_EQ(pause.status, 1);
+    const testing::RunResult pause = runWithFiles(dir, badPause);
+    EXPECT_EQ(pause.exitStatus, 1);
     EXPECT_EQ(reportSummary(pause.err), "EInOutError: Invalid numeric input.");
     EXPECT_EQ(pause.out, whole.out);
 
     const rlim_t limit = whole.out.size() - 1;
-    const FileRun last = runWithFiles(dir, OrderThree, [&] {
-        const rlimit l{limit, limit};
-        if (setrlimit(RLIMIT_FSIZE, &l) != 0) _exit(125);
-        execvp(argv[0], argv);
-    });
-    EXPECT_EQ(last.status, 1);
+    testing::RunSetup setup;
+    setup.limits = {{RLIMIT_FSIZE, limit, limit}};
+    const testing::RunResult last = runWithFiles(dir, OrderThree, setup);
+    EXPECT_EQ(last.exitStatus, 1);
     EXPECT_EQ(reportSummary(last.err), "EInOutError: I/O error 27.");
     EXPECT_EQ(last.out, whole.out.substr(0, limit));
 

@@ -8,6 +8,7 @@
 #include <cfenv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "solver/float_environment.h"
@@ -146,12 +147,15 @@ constexpr int FlushBits = 1;
 #elif defined(__powerpc64__) && defined(__GNUC__)
 #define GAUSS_HAS_FLUSH_BIT 1
 void setFlush(bool on, int) {
-    // NI, the non-IEEE mode: FPSCR bit 29 in the architecture's numbering.
-    if (on) {
-        __asm__ volatile("mtfsb1 29");
-    } else {
-        __asm__ volatile("mtfsb0 29");
-    }
+    // NI, the non-IEEE mode (bit 2), written with the whole register: qemu
+    // ignores the single-bit mtfsb1 for it.
+    double image;
+    __asm__ volatile("mffs %0" : "=f"(image));
+    std::uint64_t fpscr;
+    std::memcpy(&fpscr, &image, sizeof fpscr);
+    fpscr = on ? (fpscr | 0x4u) : (fpscr & ~std::uint64_t{0x4u});
+    std::memcpy(&image, &fpscr, sizeof fpscr);
+    __asm__ volatile("mtfsf 0xff, %0" : : "f"(image));
 }
 constexpr int FlushBits = 1;
 #endif

@@ -17,16 +17,15 @@ set(INSTALL_GTEST OFF CACHE BOOL "")
 FetchContent_MakeAvailable(googletest)
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "${gauss_compile_options}")
 
-if(NOT TARGET GTest::gtest)
-  if(NOT TARGET gtest)
-    message(FATAL_ERROR "GoogleTest: no package found and no sources in ${GAUSS_GOOGLETEST_SOURCE}")
-  endif()
+# Built from the sources (its build names the targets GTest::gtest and
+# GTest::gtest_main too).
+if(TARGET gtest)
   # The framework's build asks for exceptions; on a target without them
   # (WebAssembly here) it is built without, as the tests are.
   if(" ${CMAKE_CXX_FLAGS} " MATCHES " -fno-exceptions ")
     target_compile_options(gtest PRIVATE -fno-exceptions)
     target_compile_options(gtest_main PRIVATE -fno-exceptions)
   endif()
-  add_library(GTest::gtest ALIAS gtest)
-  add_library(GTest::gtest_main ALIAS gtest_main)
+elseif(NOT TARGET GTest::gtest)
+  message(FATAL_ERROR "GoogleTest: no package found and no sources in ${GAUSS_GOOGLETEST_SOURCE}")
 endif()

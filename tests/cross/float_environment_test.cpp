@@ -83,7 +83,9 @@ TEST(FloatEnvironment, DirectedRoundingRefused) {
 #if defined(__SOFTFP__)
         // Soft-float: the runtime library's sums ignore the mode the C
         // library set, which is why no register is read here.
-        if (mode.mode == FE_UPWARD) EXPECT_FALSE(roundsUp);
+        if (mode.mode == FE_UPWARD) {
+            EXPECT_FALSE(roundsUp);
+        }
 #endif
 #endif
         static_cast<void>(roundsUp);

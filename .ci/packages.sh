@@ -115,8 +115,10 @@ for deb in "${debs[@]}"; do
   echo "lintian $deb:"
   lintian --display-info --pedantic --tag-display-limit 0 "$deb" 2>&1 |
     grep -v '^running with root privileges' || true
-  # lintian's exit status is 1 when it finds an error (its --fail-on default).
-  lintian --tag-display-limit 0 "$deb" >/dev/null 2>&1 || fail "lintian finds an error in $deb"
+  # lintian's exit status is 1 when it finds an error (its --fail-on
+  # default); a warning is refused as well.
+  tags="$(lintian --tag-display-limit 0 "$deb" 2>&1)" || fail "lintian finds an error in $deb"
+  if grep -q '^[EW]: ' <<<"$tags"; then fail "lintian warns about $deb"; fi
 done
 
 step "Debian package contents"

@@ -1,12 +1,40 @@
 # This build's row of cmake/targets.txt. GAUSS_TARGET names it (the cross
-# presets set it to their own name; a build without it is the native one,
-# "release"). Sets, in the caller's scope:
+# presets set it to their own name). A build without it is a native one: on
+# Windows the windows row, elsewhere the row whose Debian architecture is
+# the machine's own (dpkg --print-architecture; an arm64 machine's build is
+# the aarch64 row, not the x86-64 one), and "release" where dpkg says
+# nothing. Sets, in the caller's scope:
 #   GAUSS_TARGET_PROGRAM        the program's file name
 #   GAUSS_TARGET_DEBIAN         the Debian architecture of its package, or ""
 #   GAUSS_TARGET_UPDATE_PATH    the update path expected ("avx2|sse2": either)
 #   GAUSS_TARGET_E2E_SKIP       the end-to-end tests left out there, or ""
-set(GAUSS_TARGET release CACHE STRING "This build's row of cmake/targets.txt")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/targets.txt)
+
+function(gauss_native_target out)
+  set(target release)
+  if(WIN32)
+    set(target windows)
+  elseif(NOT CMAKE_CROSSCOMPILING)
+    execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE machine
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE failed)
+    if(NOT failed AND machine)
+      file(STRINGS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/targets.txt lines REGEX "^[^# ]")
+      foreach(line IN LISTS lines)
+        string(REGEX MATCHALL "[^ ]+" fields "${line}")
+        list(GET fields 2 debian)
+        if(debian STREQUAL machine)
+          list(GET fields 0 target)
+          break()
+        endif()
+      endforeach()
+    endif()
+  endif()
+  set(${out} ${target} PARENT_SCOPE)
+endfunction()
+if(NOT DEFINED CACHE{GAUSS_TARGET})
+  gauss_native_target(gauss_native)
+  set(GAUSS_TARGET ${gauss_native} CACHE STRING "This build's row of cmake/targets.txt")
+endif()
 
 function(gauss_target_row)
   file(STRINGS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/targets.txt lines REGEX "^[^# ]")

@@ -95,7 +95,7 @@ step "building the packages"
 sh packaging/build-packages.sh
 # The foreign Debian packages: target and Debian architecture, from the table.
 foreign=()
-while read -r target program debian rest; do
+while read -r target _ debian _; do
   [[ -n "$target" && "$target" != \#* && "$target" != release && "$debian" != - ]] || continue
   foreign+=("$target=$debian")
 done <cmake/targets.txt

@@ -7,7 +7,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 rm -f build/packages/gauss[-_]*
-grep -v '^#' cmake/targets.txt | while read -r target program debian rest; do
+grep -v '^#' cmake/targets.txt | while read -r target _ debian _; do
   [ -n "$target" ] || continue
   if [ "$target" = release ]; then
     cmake --workflow --preset package

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # CI: build the packages and use them as a user would.
 # - the install rules: what `cmake --install` puts under DESTDIR and a prefix;
-# - lintian on both Debian packages (no error allowed);
+# - lintian on every Debian package: no error and no warning;
 # - the amd64 package installed with dpkg: gauss from PATH gives the same
 #   bytes and status as the build tree's program, man finds the page, and
 #   removing and purging the package leaves nothing of it behind;

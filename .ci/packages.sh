@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # CI: build the packages and use them as a user would.
 # - the install rules: what `cmake --install` puts under DESTDIR and a prefix;
-# - lintian on both Debian packages (no error allowed);
+# - lintian on every Debian package: no error and no warning;
 # - the amd64 package installed with dpkg: gauss from PATH gives the same
 #   bytes and status as the build tree's program, man finds the page, and
 #   removing and purging the package leaves nothing of it behind;
 # - the Windows zip unpacked into a fresh folder and gauss.exe run from there
 #   under Wine; its two texts have CR LF line ends;
-# - the arm64 package unpacked with dpkg-deb -x and its program run under
-#   qemu-aarch64.
-# Expects the release, aarch64 and windows builds to exist (.ci/run makes
-# them first; the package workflows rebuild what is out of date) and a Wine
+# - every other Debian package (one per row of cmake/targets.txt that names a
+#   Debian architecture) unpacked with dpkg-deb -x, and its program run under
+#   the emulator its build runs tests with (qemu-user; none for i686 where
+#   the kernel runs it), against the build tree's native program.
+# Expects the builds of cmake/targets.txt to exist (.ci/run makes them
+# first; the package workflows rebuild what is out of date) and a Wine
 # prefix in WINEPREFIX (one of its own is made otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -60,6 +62,15 @@ same_run() {
     fail "$label: standard error differs from build/release/gauss"
     cat -A "$work/got.err"
   fi
+  # Another machine's program puts its code elsewhere: the report's code
+  # offset (eight hexadecimal digits) is all that may differ.
+  if [[ "${COMPARE_ERR:-0}" == offset ]]; then
+    local mask='s/ at [0-9A-F]\{8\}\./ at ........./'
+    if ! cmp -s <(sed "$mask" "$work/$expected.err") <(sed "$mask" "$work/got.err"); then
+      fail "$label: standard error differs from build/release/gauss beyond the code offset"
+      cat -A "$work/got.err"
+    fi
+  fi
   echo "$label: $(wc -c <"$work/got.out") bytes, exit status $rc"
 }
 
@@ -82,25 +93,36 @@ grep -qFx ".Os gauss $version" "$work/destdir/opt/gauss/share/man/man1/gauss.1" 
 
 step "building the packages"
 sh packaging/build-packages.sh
+# The foreign Debian packages: target and Debian architecture, from the table.
+foreign=()
+while read -r target _ debian _; do
+  [[ -n "$target" && "$target" != \#* && "$target" != release && "$debian" != - ]] || continue
+  foreign+=("$target=$debian")
+done <cmake/targets.txt
 deb_amd64=build/packages/gauss_${version}_amd64.deb
-deb_arm64=build/packages/gauss_${version}_arm64.deb
+debs=("$deb_amd64")
+for pair in "${foreign[@]}"; do
+  debs+=("build/packages/gauss_${version}_${pair#*=}.deb")
+done
 tarball=build/packages/gauss-${version}-linux-x86_64.tar.gz
 winzip=build/packages/gauss-${version}-windows-x64.zip
-for package in "$deb_amd64" "$deb_arm64" "$tarball" "$winzip"; do
+for package in "${debs[@]}" "$tarball" "$winzip"; do
   [[ -f "$package" ]] || fail "no package $package"
 done
 
 step "lintian"
-for deb in "$deb_amd64" "$deb_arm64"; do
+for deb in "${debs[@]}"; do
   echo "lintian $deb:"
   lintian --display-info --pedantic --tag-display-limit 0 "$deb" 2>&1 |
     grep -v '^running with root privileges' || true
-  # lintian's exit status is 1 when it finds an error (its --fail-on default).
-  lintian --tag-display-limit 0 "$deb" >/dev/null 2>&1 || fail "lintian finds an error in $deb"
+  # lintian's exit status is 1 when it finds an error (its --fail-on
+  # default); a warning is refused as well.
+  tags="$(lintian --tag-display-limit 0 "$deb" 2>&1)" || fail "lintian finds an error in $deb"
+  if grep -q '^[EW]: ' <<<"$tags"; then fail "lintian warns about $deb"; fi
 done
 
 step "Debian package contents"
-for deb in "$deb_amd64" "$deb_arm64"; do
+for deb in "${debs[@]}"; do
   [[ "$(dpkg-deb -f "$deb" Section)" == math ]] || fail "$deb: section is not math"
   [[ "$(dpkg-deb -f "$deb" Version)" == "$version" ]] || fail "$deb: version is not $version"
   page="$work/page.gz"
@@ -110,7 +132,9 @@ for deb in "$deb_amd64" "$deb_arm64"; do
   header=$(od -An -tx1 -j3 -N5 "$page" | tr -d ' \n')
   [[ "$header" == 0000000000 ]] || fail "$deb: the manual page is not compressed with gzip -n ($header)"
 done
-[[ -z "$(dpkg-deb -f "$deb_arm64" Depends)" ]] || fail "the static arm64 program has dependencies"
+for deb in "${debs[@]:1}"; do
+  [[ -z "$(dpkg-deb -f "$deb" Depends)" ]] || fail "$deb: a static program with dependencies"
+done
 
 step "the .tar.gz of the installed tree"
 tar -tzf "$tarball" | grep -v '/$' | sort >"$work/tar.txt"
@@ -168,11 +192,23 @@ for text in README.txt LICENSE.txt; do
 done
 same_run "gauss.exe from the zip" expected "$input" bash -c 'cd "$1" && wine ./gauss.exe' _ "$folder"
 
-step "arm64 package: dpkg-deb -x, run under qemu-aarch64"
-dpkg-deb -x "$deb_arm64" "$work/arm64"
-file "$work/arm64/usr/bin/gauss" | grep -q 'ARM aarch64' || fail "the arm64 package holds no aarch64 program"
-same_run "arm64 package under qemu" expected "$input" qemu-aarch64 "$work/arm64/usr/bin/gauss"
+step "every other Debian package: dpkg-deb -x, its program run under its emulator"
+for pair in "${foreign[@]}"; do
+  target=${pair%=*} debian=${pair#*=}
+  deb=build/packages/gauss_${version}_${debian}.deb
+  [[ -f "$deb" ]] || continue
+  dpkg-deb -x "$deb" "$work/$debian"
+  # The same machine as the build tree's program: file's first two fields
+  # ("ELF 32-bit MSB executable, 64-bit PowerPC ...").
+  kind() { file -b "$1" | cut -d, -f1-2; }
+  [[ "$(kind "$work/$debian/usr/bin/gauss")" == "$(kind "build/$target/gauss")" ]] ||
+    fail "$deb holds $(kind "$work/$debian/usr/bin/gauss"), not $(kind "build/$target/gauss")"
+  emulator="$(sed -n 's/^GAUSS_TARGET_EMULATOR:INTERNAL=//p' "build/$target/CMakeCache.txt" | tr ';' ' ')"
+  # shellcheck disable=SC2086 # the emulator's words
+  same_run "$debian package${emulator:+ under $emulator}" expected "$input" $emulator "$work/$debian/usr/bin/gauss"
+  COMPARE_ERR=offset same_run "$debian package, a bad number" expected-bad "$bad_input" $emulator "$work/$debian/usr/bin/gauss"
+done
 
 step "package files"
-ls -l "$deb_amd64" "$deb_arm64" "$tarball" "$winzip"
+ls -l "${debs[@]}" "$tarball" "$winzip"
 exit $status

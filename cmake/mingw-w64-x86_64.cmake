@@ -9,5 +9,8 @@ set(GAUSS_CROSS_SUFFIX -posix)
 set(CMAKE_RC_COMPILER ${GAUSS_CROSS_PREFIX}-windres)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
 
-# ctest and test discovery start every test program through Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# ctest and test discovery start every test program through Wine, with
+# SIGXFSZ ignored (tools/wine-nofsz): Wine leaves it at its default action,
+# which would kill a program at a file-size limit before it could report the
+# refused write, where Windows knows no such limit.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-nofsz)

@@ -1,8 +1,9 @@
 // What this build computes with, as the running program sees it: byte order,
-// pointer width, how the compiler evaluates double expressions, and the
-// arithmetic path compiled into the libraries. The test prints one summary
-// for the build log and fails where the libraries took a path the target
-// cannot honour.
+// pointer width, how the compiler evaluates double expressions, the
+// arithmetic form compiled into the libraries, the update path taken and the
+// floating-point register read for it. The test prints one summary for the
+// build log, and fails where the path is not the one cmake/targets.txt gives
+// this target (GAUSS_EXPECTED_UPDATE_PATH) or one the target cannot honour.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "arith/extended.h"
+#include "solver/float_environment.h"
 #include "solver/update_path.h"
 
 namespace gauss {
@@ -33,17 +35,26 @@ __attribute__((noinline)) bool doubleSumKeepsExcessPrecision() {
     return sum != 1.0L;
 }
 
+// Whether PATH is one of the "|"-separated alternatives of EXPECTED.
+bool oneOf(const std::string& path, const std::string& expected) {
+    for (std::size_t start = 0;;) {
+        const std::size_t bar = expected.find('|', start);
+        if (expected.compare(start, bar - start, path) == 0) return true;
+        if (bar == std::string::npos) return false;
+        start = bar + 1;
+    }
+}
+
 TEST(BuildSummary, PathsOfThisTarget) {
     const bool little = littleEndianInMemory();
     const bool excess = doubleSumKeepsExcessPrecision();
-    std::printf("[build] %s: %s, %u-bit pointers, FLT_EVAL_METHOD %d (%s), long double of %d "
-                "significand bits\n",
-                GAUSS_TARGET_NAME, little ? "little-endian" : "big-endian",
-                static_cast<unsigned>(sizeof(void*) * 8), static_cast<int>(FLT_EVAL_METHOD),
-                excess ? "double sums keep excess precision" : "double sums rounded to double",
-                LDBL_MANT_DIG);
-    std::printf("[build] %s: extended arithmetic on %s\n", GAUSS_TARGET_NAME, wideStepsName());
-    std::printf("[build] %s: solver updates on the %s path\n", GAUSS_TARGET_NAME, updatePathName());
+    const std::string path = updatePathName();
+    const std::string environment = update::environmentRegisterName();
+    std::printf("[build] %s | %s | %s | %u-bit | %s | %s | %s | FLT_EVAL_METHOD %d, long double of "
+                "%d significand bits\n",
+                GAUSS_TARGET_NAME, GAUSS_TARGET_SYSTEM, little ? "little-endian" : "big-endian",
+                static_cast<unsigned>(sizeof(void*) * 8), wideStepsName(), path.c_str(),
+                environment.c_str(), static_cast<int>(FLT_EVAL_METHOD), LDBL_MANT_DIG);
 
     EXPECT_EQ(little, std::endian::native == std::endian::little);
     EXPECT_EQ(excess, FLT_EVAL_METHOD == 2);
@@ -52,24 +63,13 @@ TEST(BuildSummary, PathsOfThisTarget) {
 #else
     EXPECT_STREQ(wideStepsName(), "32-bit halves");
 #endif
-    // The double path needs double sums rounded to double: none where the
-    // compiler keeps excess precision; the vector kernels where the target
-    // has one, the scalar kernel elsewhere.
-    const std::string path = updatePathName();
-    if (excess || FLT_EVAL_METHOD != 0) {
+    EXPECT_TRUE(oneOf(path, GAUSS_EXPECTED_UPDATE_PATH))
+        << path << ", where cmake/targets.txt gives " << GAUSS_EXPECTED_UPDATE_PATH;
+    // The double path needs double sums rounded to double and an environment
+    // known to be the default, whatever the table says.
+    if (excess || FLT_EVAL_METHOD != 0 || environment == "none") {
         EXPECT_EQ(path, "exact");
     }
-#if defined(__x86_64__)
-    EXPECT_TRUE(path == "avx2" || path == "sse2") << path;
-#elif defined(__aarch64__)
-    EXPECT_EQ(path, "neon");
-#elif defined(__i386__)
-    EXPECT_EQ(path, "exact");
-#elif defined(__wasm_simd128__)
-    EXPECT_EQ(path, "simd128");
-#else
-    EXPECT_EQ(path, "scalar");
-#endif
 }
 
 } // namespace

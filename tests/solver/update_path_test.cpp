@@ -338,16 +338,13 @@ TEST(UpdatePath, ReportsThePathTaken) {
     const char* path = updatePathName();
     std::printf("update path: %s\n", path);
     ::testing::Test::RecordProperty("update_path", path);
+    // Which path each target takes is stated once, in cmake/targets.txt, and
+    // the build summary holds each build to it; here, the name is the exact
+    // path or a kernel of the registry, and on x86-64, where the processor
+    // decides, the AVX2 kernel wherever the processor has it.
+    EXPECT_TRUE(std::string(path) == "exact" || update::kernelNamed(path) != nullptr) << path;
 #if defined(__x86_64__)
-    EXPECT_STREQ(path, update::kernelNamed("avx2") != nullptr ? "avx2" : "sse2");
-#elif defined(__aarch64__)
-    EXPECT_STREQ(path, "neon");
-#elif defined(__i386__)
-    EXPECT_STREQ(path, "exact"); // double sums keep the x87's excess precision
-#elif defined(__wasm_simd128__)
-    EXPECT_STREQ(path, "simd128");
-#else
-    EXPECT_STREQ(path, "scalar");
+    if (update::kernelNamed("avx2") != nullptr) EXPECT_STREQ(path, "avx2");
 #endif
 }
 

@@ -344,7 +344,9 @@ TEST(UpdatePath, ReportsThePathTaken) {
     // decides, the AVX2 kernel wherever the processor has it.
     EXPECT_TRUE(std::string(path) == "exact" || update::kernelNamed(path) != nullptr) << path;
 #if defined(__x86_64__)
-    if (update::kernelNamed("avx2") != nullptr) EXPECT_STREQ(path, "avx2");
+    if (update::kernelNamed("avx2") != nullptr) {
+        EXPECT_STREQ(path, "avx2");
+    }
 #endif
 }
 

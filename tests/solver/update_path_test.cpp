@@ -710,6 +710,12 @@ TEST(UpdatePath, TheExactPathUnderAnotherFloatingPointEnvironment) {
     // WebAssembly has no other rounding mode, nor anything else to change.
 #if GAUSS_DOUBLE_KERNELS && defined(FE_UPWARD) && defined(FE_DOWNWARD) && defined(FE_TOWARDZERO)
     if (builtKernels().empty()) GTEST_SKIP() << "no double kernel on this target";
+    if (std::string(update::environmentRegisterName()) == "none") {
+        // Nothing tells what the arithmetic does here (soft-float ARM): the
+        // double path is refused in every environment.
+        EXPECT_EQ(update::activeKernel(), nullptr);
+        GTEST_SKIP() << "no environment register read on this target: always the exact path";
+    }
     ASSERT_NE(update::activeKernel(), nullptr);
     for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         ASSERT_EQ(std::fesetround(mode), 0);

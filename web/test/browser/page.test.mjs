@@ -2,9 +2,10 @@
 // typed key by key, pasted, and opened from a file give the native
 // program's standard output byte for byte.
 import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { extname, join } from 'node:path';
+import { dirname, extname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
 import { browser } from './browser.mjs';
 import {
@@ -168,6 +169,48 @@ test('a text file opened on the page is the whole input, its end the end of inpu
   assert.equal(s.status, native.status);
   assert.deepEqual(Buffer.from(s.output), native.output);
   assert.deepEqual(Buffer.from(s.error), native.error);
+  assert.deepEqual(problems, []);
+});
+
+// The whole-run case files that every runner reads (tests/cases/README.md
+// gives their format): each input opened as a file, its end the end of
+// input, gives the native program's standard output, status and report,
+// less the report's module name and code offset.
+const casesDir = join(dirname(fileURLToPath(import.meta.url)), '../../../tests/cases');
+const caseInput = (text) => {
+  const line = text.split(/\r?\n/).find((l) => l.startsWith('input:'));
+  const value = line.slice('input:'.length).replace(/^ /, '');
+  const bytes = [];
+  for (let i = 0; i < value.length; ++i) {
+    if (value[i] !== '\\') {
+      bytes.push(value.charCodeAt(i));
+      continue;
+    }
+    const e = value[++i];
+    if (e === 'x') {
+      bytes.push(parseInt(value.slice(i + 1, i + 3), 16));
+      i += 2;
+    } else {
+      bytes.push({ n: 10, r: 13, t: 9, '\\': 92 }[e]);
+    }
+  }
+  return Buffer.from(bytes);
+};
+
+test('every whole-run case file gives the native bytes on the page', async () => {
+  const { page, problems } = await openPage(browser());
+  const names = readdirSync(casesDir).filter((n) => n.endsWith('.case')).sort();
+  assert.ok(names.length > 30, `${names.length} case files in ${casesDir}`);
+  for (const name of names) {
+    const input = caseInput(readFileSync(join(casesDir, name), 'latin1'));
+    await page.evaluate((bytes) => globalThis.gaussPage.openFile(bytes), [...input]);
+    await finished(page);
+    const native = nativeRun(input);
+    const s = await state(page);
+    assert.equal(s.status, native.status, name);
+    assert.deepEqual(Buffer.from(s.output), native.output, name);
+    assert.equal(neutralReport(s.error), neutralReport(native.error), name);
+  }
   assert.deepEqual(problems, []);
 });
 

@@ -147,6 +147,7 @@ test('leaving the page in the middle of a run asks first; after a run it does no
     ]);
     await page.close({ runBeforeUnload: true });
     assert.equal(await outcome, asks ? 'beforeunload' : 'closed', JSON.stringify(typed));
-    await page.context().close();
+    // The page is gone; its context may already be going with it.
+    await page.context().close().catch(() => {});
   }
 });

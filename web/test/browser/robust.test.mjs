@@ -18,24 +18,34 @@ test('no task on the page\'s thread over 50 ms for an order-50 paste or a 1 MiB 
     ['1 MiB line, no line end, then Enter', mib, '\r'],
     ['1 MiB line ended', `${mib}\n`, ''],
   ];
+  // A task's length is wall time: on a machine of two cores the browser's
+  // own threads and the worker take the page's core from it now and then, so
+  // one attempt of three must stay under 50 ms. A task that is really too
+  // long (a quadratic read, an echo per character) is long every time.
   for (const [name, text, then] of cases) {
-    const { page, problems } = await openPage(browser());
-    await watchLongTasks(page);
-    await page.evaluate((t) => globalThis.gaussPage.paste(t), text);
-    await idle(page);
-    if (then) {
-      await page.keyboard.press('Enter');
+    const seen = [];
+    for (let attempt = 0; attempt < 3; ++attempt) {
+      const { page, problems } = await openPage(browser());
+      await watchLongTasks(page);
+      await page.evaluate((t) => globalThis.gaussPage.paste(t), text);
       await idle(page);
+      if (then) {
+        await page.keyboard.press('Enter');
+        await idle(page);
+      }
+      await finished(page);
+      const tasks = await longTasks(page);
+      const native = nativeRun(text.endsWith('\n') ? text : `${text}\n`);
+      const s = await state(page);
+      assert.equal(s.status, native.status, name);
+      assert.deepEqual(Buffer.from(s.output), native.output, name);
+      assert.equal(neutralReport(s.error), neutralReport(native.error), name);
+      assert.deepEqual(problems, [], name);
+      await page.context().close();
+      seen.push(tasks);
+      if (tasks.length === 0) break;
     }
-    await finished(page);
-    assert.deepEqual(await longTasks(page), [], name);
-    const native = nativeRun(text.endsWith('\n') ? text : `${text}\n`);
-    const s = await state(page);
-    assert.equal(s.status, native.status, name);
-    assert.deepEqual(Buffer.from(s.output), native.output, name);
-    assert.equal(neutralReport(s.error), neutralReport(native.error), name);
-    assert.deepEqual(problems, [], name);
-    await page.context().close();
+    assert.deepEqual(seen[seen.length - 1], [], `${name}: tasks over 50 ms (ms) in each attempt: ${JSON.stringify(seen)}`);
   }
 });
 

@@ -12,6 +12,27 @@ namespace gauss {
 // EInOutError with the message for the code, positioned at the caller.
 void ioCheck();
 
+} // namespace gauss
+
+// The check after one statement, written at the statement itself: the call's
+// return address is the statement's position in the report, so every
+// statement needs a call of its own. The empty assembly statement after it
+// carries the source line, which makes no two checks end alike: otherwise
+// the optimiser merges the checks that end two branches (the same call
+// followed by a jump to the same place) into one call, and one position.
+// A WebAssembly program has no positions (every one is 0).
+#if defined(__GNUC__) && !defined(__wasm__)
+#define GAUSS_IO_CHECK()                                                                           \
+    do {                                                                                           \
+        ::gauss::ioCheck();                                                                        \
+        asm volatile("" : : "n"(__LINE__) : "memory");                                             \
+    } while (false)
+#else
+#define GAUSS_IO_CHECK() ::gauss::ioCheck()
+#endif
+
+namespace gauss {
+
 // The message of EInOutError for an I/O code, NUL-terminated into out. A
 // text of the table is given only to the codes it was written for: the
 // program's own, and the system's where the platform numbers its codes as

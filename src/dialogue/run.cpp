@@ -13,16 +13,18 @@ namespace gauss {
 
 namespace {
 
+// One line of text, or an empty one. The check is not here but after each
+// call: a helper that several statements share has one check site for all
+// of them wherever it is not inlined (-O0, -Os), and the report could not
+// tell those statements apart.
 void emptyLine(ConsoleWriter& w) {
     writeText(w, u"");
     endLine(w);
-    ioCheck();
 }
 
 void line(ConsoleWriter& w, const char16_t* text) {
     writeText(w, text);
     endLine(w);
-    ioCheck();
 }
 
 // An order the store cannot hold ends the run: above MaxOrder it does not
@@ -56,9 +58,10 @@ int runDialogue() {
     ConsoleReader& r = consoleReader;
 
     line(w, u"Entre com a ordem da matriz A: ");
+    GAUSS_IO_CHECK();
     s.n = readInteger(r);
     discardLine(r);
-    ioCheck();
+    GAUSS_IO_CHECK();
     if (s.n < 1 || s.n > MaxOrder) refuseOrder(s.n);
     const std::int32_t n = s.n;
 
@@ -69,12 +72,12 @@ int runDialogue() {
             writeInteger(w, j);
             writeText(w, u": ");
             endLine(w);
-            ioCheck();
+            GAUSS_IO_CHECK();
             // The store rounds to double and faults on a value beyond the
             // double range, before the rest of the line is discarded.
             s.A(i, j) = storeDouble(readReal(r));
             discardLine(r);
-            ioCheck();
+            GAUSS_IO_CHECK();
         }
     }
     for (std::int32_t i = 1; i <= n; ++i) {
@@ -82,47 +85,55 @@ int runDialogue() {
         writeInteger(w, i);
         writeText(w, u": ");
         endLine(w);
-        ioCheck();
+        GAUSS_IO_CHECK();
         s.B(i) = storeDouble(readReal(r));
         discardLine(r);
-        ioCheck();
+        GAUSS_IO_CHECK();
     }
 
     listMatrix(s);
     emptyLine(w);
+    GAUSS_IO_CHECK();
     listVector(s, s.B);
     emptyLine(w);
+    GAUSS_IO_CHECK();
     emptyLine(w);
+    GAUSS_IO_CHECK();
 
     forwardEliminate(s);
 
     listMatrix(s);
     emptyLine(w);
+    GAUSS_IO_CHECK();
     listVector(s, s.B);
 
     backSubstitute(s);
 
     if (s.zeroPivotCount == 0) {
         emptyLine(w);
+        GAUSS_IO_CHECK();
         line(w, u"X:");
+        GAUSS_IO_CHECK();
         listVector(s, s.X);
     } else if (s.verdict == Indeterminate) {
         line(w, u"Sistema compativel e indeterminado. ");
+        GAUSS_IO_CHECK();
     } else {
         line(w, u"Sistema incompativel.");
+        GAUSS_IO_CHECK();
     }
 
     // The closing pause: its value goes into a double of its own, stored
     // like every other read so that an out-of-range number faults the same.
     [[maybe_unused]] const double pause = storeDouble(readReal(r));
     discardLine(r);
-    ioCheck();
+    GAUSS_IO_CHECK();
 
     // The last bytes held for a file or a pipe are handed on here. A failure
     // of that write would lose them silently behind a successful exit, so it
     // is checked like every other statement and ends the run with its report.
     close(w);
-    ioCheck();
+    GAUSS_IO_CHECK();
     return 0;
 }
 

@@ -67,11 +67,8 @@ int runDialogue() {
 
     for (std::int32_t i = 1; i <= n; ++i) {
         for (std::int32_t j = 1; j <= n; ++j) {
-            writeText(w, u"Entre com A");
-            writeInteger(w, i);
-            writeInteger(w, j);
-            writeText(w, u": ");
-            endLine(w);
+            const std::int32_t indices[2] = {i, j};
+            writeLine(w, "Entre com A", indices, 2, ": ");
             GAUSS_IO_CHECK();
             // The store rounds to double and faults on a value beyond the
             // double range, before the rest of the line is discarded.
@@ -81,10 +78,7 @@ int runDialogue() {
         }
     }
     for (std::int32_t i = 1; i <= n; ++i) {
-        writeText(w, u"Entre com B");
-        writeInteger(w, i);
-        writeText(w, u": ");
-        endLine(w);
+        writeLine(w, "Entre com B", &i, 1, ": ");
         GAUSS_IO_CHECK();
         s.B(i) = storeDouble(readReal(r));
         discardLine(r);

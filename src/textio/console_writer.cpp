@@ -154,6 +154,16 @@ void takeBuilt(ConsoleWriter& w, std::int32_t length) {
     if (w.fill == WriterBufferSize) handOver(w);
 }
 
+void writeLineByItems(ConsoleWriter& w, const char* head, std::int32_t headLength,
+                      const std::int32_t* values, std::int32_t count, const char* tail,
+                      std::int32_t tailLength) {
+    writeAscii(w, head, headLength);
+    for (std::int32_t k = 0; k < count; ++k)
+        writeInteger(w, values[k]);
+    writeAscii(w, tail, tailLength);
+    endLine(w);
+}
+
 void endLine(ConsoleWriter& w) {
     if (ensureOpen(w)) {
         // CR LF, the line end of every line the program writes.

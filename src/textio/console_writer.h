@@ -4,9 +4,12 @@
 // Every line ends in CR LF. Failures go only into pendingIoError.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/platform.h"
+#include "textio/decimal_text.h"
 
 namespace gauss {
 
@@ -39,8 +42,43 @@ inline char* roomFor(ConsoleWriter& w, std::int32_t length) {
 }
 void takeBuilt(ConsoleWriter& w, std::int32_t length);
 void endLine(ConsoleWriter& w);
+// writeLine's items one by one.
+void writeLineByItems(ConsoleWriter& w, const char* head, std::int32_t headLength,
+                      const std::int32_t* values, std::int32_t count, const char* tail,
+                      std::int32_t tailLength);
 void endStatement(ConsoleWriter& w);
 void writeOutBuffer(ConsoleWriter& w);
 void close(ConsoleWriter& w);
+
+// A line of ready-made ASCII text and decimal integers: head, each of the
+// count values, tail and the line end, the items writeAscii(head),
+// writeInteger for each value, writeAscii(tail) and endLine. A line that fits
+// in the buffer's free part is built there in one piece: no hand-over can fall
+// inside it, so the bytes and the points where they are handed over are those
+// of the items one by one, the way any other line takes.
+template <std::size_t HeadSize, std::size_t TailSize>
+void writeLine(ConsoleWriter& w, const char (&head)[HeadSize], const std::int32_t* values,
+               std::int32_t count, const char (&tail)[TailSize]) {
+    constexpr std::int32_t headLength = HeadSize - 1, tailLength = TailSize - 1;
+    // The longest such line: each integer at most its text's capacity less
+    // the NUL, and CR LF. Each NUL that decimalText puts after its digits
+    // lands inside that room, on a byte the next item overwrites.
+    const std::int32_t longest = headLength + count * (DecimalTextCapacity - 1) + tailLength + 2;
+    if (char* at = roomFor(w, longest)) {
+        char* const start = at;
+        std::memcpy(at, head, headLength);
+        at += headLength;
+        for (std::int32_t k = 0; k < count; ++k)
+            at += decimalText(values[k], at);
+        std::memcpy(at, tail, tailLength);
+        at += tailLength;
+        at[0] = 13;
+        at[1] = 10;
+        takeBuilt(w, static_cast<std::int32_t>(at + 2 - start));
+        endStatement(w);
+        return;
+    }
+    writeLineByItems(w, head, headLength, values, count, tail, tailLength);
+}
 
 } // namespace gauss

@@ -165,6 +165,118 @@ TEST_F(ConsoleWriterTest, RefusalAtTheBufferEndLosesTheRestOfThatItemOnly) {
     }
 }
 
+// A line of ready-made text and integers, after every fill of the buffer, on
+// a file and on a character device, with and without a refused first write.
+// The expected hand-overs come from a model of the items one by one: a block
+// goes out when the 128th byte is put, at the statement's end on a device,
+// and a refused block takes the rest of the item that filled it with it.
+struct LineCase {
+    const char* name;
+    void (*write)(ConsoleWriter&);
+    std::vector<std::string> items; // head, each integer, tail, line end
+};
+const LineCase lineCases[] = {
+    {"element",
+     [](ConsoleWriter& w) {
+         const std::int32_t v[2] = {50, 7};
+         writeLine(w, "Entre com A", v, 2, ": ");
+     },
+     {"Entre com A", "50", "7", ": ", "\r\n"}},
+    {"widest integers",
+     [](ConsoleWriter& w) {
+         const std::int32_t v[2] = {INT_MIN, INT_MAX};
+         writeLine(w, "Entre com A", v, 2, ": ");
+     },
+     {"Entre com A", "-2147483648", "2147483647", ": ", "\r\n"}},
+    {"one integer",
+     [](ConsoleWriter& w) {
+         const std::int32_t v = -9;
+         writeLine(w, "Entre com B", &v, 1, ": ");
+     },
+     {"Entre com B", "-9", ": ", "\r\n"}},
+    {"text alone",
+     [](ConsoleWriter& w) { writeLine(w, "X:", nullptr, 0, ""); },
+     {"X:", "", "\r\n"}},
+};
+
+struct ModelResult {
+    std::vector<std::string> writes; // as offered, refused ones included
+    std::string output;              // what got through
+};
+
+ModelResult modelLine(int fill, const std::vector<std::string>& items, bool device,
+                      bool refuseFirst) {
+    ModelResult m;
+    std::string buffer(static_cast<std::size_t>(fill), '.');
+    auto handOver = [&] {
+        if (buffer.empty()) return true;
+        const bool refused = refuseFirst && m.writes.empty();
+        m.writes.push_back(buffer);
+        if (!refused) m.output += buffer;
+        buffer.clear();
+        return !refused;
+    };
+    for (const std::string& item : items) {
+        for (char c : item) {
+            buffer += c;
+            if (buffer.size() == WriterBufferSize && !handOver()) break;
+        }
+    }
+    if (device) handOver();
+    buffer += 'Z'; // the next statement's item
+    handOver();
+    return m;
+}
+
+TEST_F(ConsoleWriterTest, LineOfReadyMadeTextKeepsTheItemsHandOversAtEveryFill) {
+    for (const LineCase& line : lineCases) {
+        for (bool device : {false, true}) {
+            for (bool refuse : {false, true}) {
+                for (int fill = 0; fill < WriterBufferSize; ++fill) {
+                    SCOPED_TRACE(std::string(line.name) + (device ? ", device" : ", file") +
+                                 (refuse ? ", refused" : "") + " after " + std::to_string(fill));
+                    fake::reset();
+                    sys().outputKind = HandleKind::Other;
+                    sys().refuseWrite = refuse ? 1 : 0;
+                    pendingIoError = 0;
+                    w = ConsoleWriter{};
+                    // The fill is put while the stream is a file, so that none of it
+                    // goes out before the line; then the device's hand-on is switched on.
+                    const std::string padding(static_cast<std::size_t>(fill), '.');
+                    writeAscii(w, padding.c_str(), fill);
+                    w.handOnAtStatementEnd = device;
+                    line.write(w);
+                    writeAscii(w, "Z", 1);
+                    writeOutBuffer(w);
+                    const ModelResult m = modelLine(fill, line.items, device, refuse);
+                    std::vector<std::size_t> offered, modelled;
+                    for (const fake::Call& c : sys().calls)
+                        offered.push_back(static_cast<std::size_t>(c.capacity));
+                    for (const std::string& b : m.writes)
+                        modelled.push_back(b.size());
+                    EXPECT_EQ(offered, modelled);
+                    EXPECT_EQ(sys().output, m.output);
+                    EXPECT_EQ(pendingIoError, refuse && sys().outputWrites > 0 ? 28 : 0);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ConsoleWriterTest, LineOfReadyMadeTextOpensTheStreamAsItsItemsWould) {
+    sys().outputMissing = true;
+    const std::int32_t v[2] = {1, 2};
+    writeLine(w, "Entre com A", v, 2, ": ");
+    EXPECT_EQ(pendingIoError, IoOutputNotOpen);
+    EXPECT_FALSE(w.open);
+    sys().outputMissing = false;
+    pendingIoError = 0;
+    writeLine(w, "Entre com A", v, 2, ": ");
+    close(w);
+    EXPECT_EQ(sys().output, "Entre com A12: \r\n");
+    EXPECT_EQ(pendingIoError, 0);
+}
+
 TEST_F(ConsoleWriterTest, CharacterDeviceGetsEveryStatementAtItsEnd) {
     sys().outputKind = HandleKind::CharacterDevice;
     endStatement(w); // not open yet: nothing at all, no error

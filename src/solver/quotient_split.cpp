@@ -5,7 +5,7 @@ namespace gauss::update {
 
 bool splitQuotient(Extended q, double& qh, double& ql) {
     const int e = biasedExponent(q) - ExtendedBias;
-    if (!(q.significand >> 63) || e < -500 || e >= 500) return false;
+    if (!(q.significand >> 63) || e < -QuotientLimit || e >= QuotientLimit) return false;
     const std::uint64_t sign = static_cast<std::uint64_t>(signBit(q)) << 63;
     // Nearest even to 53 bits; the rest, relative to the rounded value, is a
     // whole number of units 2^(e - 63) between -1024 and 1024.

@@ -15,6 +15,7 @@
 #include "arith/wide.h"
 #include "solver/float_environment.h"
 #include "solver/linear_system.h"
+#include "solver/update_bound.h"
 
 // The double path is built only where the compiler keeps double arithmetic
 // as written: no fast-math or any of its parts, no excess precision, binary64
@@ -38,11 +39,6 @@ inline Extended ext(double x) {
 }
 
 namespace update {
-
-// The interval's half-width per unit of max(|q b|, 2^-900) + |a - q b|:
-// 2^-64 (1 + 2^-38), the x87-style rounding error bound with the margin the
-// double steps need.
-inline constexpr double IntervalFactor = 0x1.0000000004p-64;
 
 // One hardware form of the update. Accepted elements are written; rejected
 // ones are left as they were for the exact path.
@@ -71,18 +67,18 @@ struct Kernel {
                  double factor);
 };
 
-// The operand domain of the proof: q split as qh + ql with 2^-500 <= |q| <
-// 2^500 (qh = q rounded to a double, ql the exact rest); b zero or
-// 2^-400 <= |b| < 2^400.
+// The operand domain of the proof (update_bound.h): q split as qh + ql
+// (qh = q rounded to a double, ql the exact rest) with 2^-QuotientLimit <=
+// |q| < 2^QuotientLimit; b zero or 2^-OperandLimit <= |b| < 2^OperandLimit.
 bool splitQuotient(Extended q, double& qh, double& ql);
 inline bool quotientInDomain(double q) {
     const std::uint32_t e = static_cast<std::uint32_t>(doubleBits(q) >> 52) & 0x7FF;
-    return e - (1023 - 500) < 1000u;
+    return e - (1023 - QuotientLimit) < 2u * QuotientLimit;
 }
 inline bool operandInDomain(double b) {
     const std::uint64_t bits = doubleBits(b) << 1;
     const std::uint32_t e = static_cast<std::uint32_t>(bits >> 53);
-    return bits == 0 || e - (1023 - 400) < 800u;
+    return bits == 0 || e - (1023 - OperandLimit) < 2u * OperandLimit;
 }
 
 // x <- store(x - q[k step] b[k step]) for k = 0 .. count - 1 with double q

@@ -85,7 +85,6 @@ template <int Lanes, bool FusedHardware> struct VectorLanes {
     }
 };
 
-inline constexpr double ProductFloor = 0x1p-900;
 inline constexpr double VeltkampFactor = 0x1p27 + 1;
 
 // A vector's lanes from memory and back; lane 0 first, as every target here
@@ -153,9 +152,9 @@ GAUSS_LANES_TARGET inline Interval<P> steps(typename P::V a, typename P::V b, co
     const V e1 = productError<P>(qh, qs, b, bs, p1); // e1 = qh·b − p1 (exact)
     const V c = mulAdd<P>(ql, b, e1);                // c ≈ e1 + ql·b
     const V s1 = a - p1;                             // s1 = RN(a − p1)
-    const V v = s1 - a;                              // z = a − p1 − s1 (exact, two-sum)
-    const V z = (a - (s1 - v)) - (p1 + v);
-    const V L = z - c; // L = RN(z − c)
+    const V v = s1 - a;                              // v = RN(s1 − a)
+    const V z = (a - (s1 - v)) - (p1 + v);           // z = a − p1 − s1 (exact, two-sum)
+    const V L = z - c;                               // L = RN(z − c)
     // σ = RN(max(|p1|, 2^−900) + |s1|)
     const V sigma = P::max(P::abs(p1), P::splat(ProductFloor)) + P::abs(s1);
     const V w = sigma * K;               // w = RN(σ·K)
@@ -269,10 +268,8 @@ GAUSS_LANES_TARGET bool pivotColumn(double m, double p, double qh, double ql, do
     const double scale = bitsDouble((1023 + 1023 + 63 - exponent) << 52); // 1 / grid
     const double residue = ((s - e1) - first<P>(g)) - ge;                 // within 2^-40 grid
     const double x = residue * scale;
-    constexpr double Shift = 0x1.8p52; // rounds |x| < 2^51 to a whole number
     const double k = (x + Shift) - Shift;
     const double d = x - k;
-    constexpr double Clear = 0.5 - 0x1p-30;
     if (!(d < Clear && d > -Clear)) return false;
     out = k * grid;
     return true;
@@ -283,8 +280,9 @@ GAUSS_LANES_TARGET bool pivotColumn(double m, double p, double qh, double ql, do
 // qd p (exact) times 1 / p, rounded: m / p = qd + r / p, and with qd not a
 // power of two, qd + r / p stays in qd's binade, so q is qd plus the multiple
 // kG of that binade's 64-bit grid G nearest r / p. Proven where y / G is
-// clear of a half-way point (its error is below 2^-41) and 2^-500 <= |qd| <
-// 2^500; |k| < 2^10 keeps kG below half an ulp of qd, so qh = qd and ql = kG.
+// clear of a half-way point (its error is below 2^-41) and qd is in the
+// quotient's domain; |k| < 2^10 keeps kG below half an ulp of qd, so qh = qd
+// and ql = kG.
 template <class P> GAUSS_LANES_TARGET bool quotient(double m, double p, double& qh, double& ql) {
     using V = typename P::V;
     const double qd = m / p, inverse = 1.0 / p;
@@ -304,13 +302,11 @@ template <class P> GAUSS_LANES_TARGET bool quotient(double m, double p, double& 
     const std::uint64_t bits = doubleBits(qd);
     const std::uint64_t exponent = (bits >> 52) & 0x7FF;
     const std::uint64_t fraction = bits & ((1ULL << 52) - 1);
-    if (fraction == 0 || exponent < 1023 - 500 || exponent >= 1023 + 500) return false;
+    if (fraction == 0 || !quotientInDomain(qd)) return false;
     const double x = y * bitsDouble((1023 + 1023 + 63 - exponent) << 52); // y / G, exactly
-    constexpr double Shift = 0x1.8p52;
     const double k = (x + Shift) - Shift;
     const double d = x - k;
-    constexpr double Clear = 0.5 - 0x1p-30;
-    if (!(d < Clear && d > -Clear && k < 1024 && k > -1024)) return false;
+    if (!(d < Clear && d > -Clear && k < QuotientLowLimit && k > -QuotientLowLimit)) return false;
     qh = qd;
     ql = k * bitsDouble((exponent - 63) << 52); // exact: k has at most 10 bits
     return true;

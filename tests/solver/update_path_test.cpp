@@ -691,7 +691,7 @@ TEST(UpdatePath, NothingOutsideTheProvenDomainTakesTheDoublePath) {
 }
 
 // The pivot column's residue is rounded to the 64-bit grid G of m's binade
-// from a sum whose error is below 2^-39 G, so a sum that close to a half-way
+// from a sum whose error is below 2^-40 G, so a sum that close to a half-way
 // point may lie on either side of it and must be refused. Here m = 1.5, p =
 // 1 and qh = 1.5, so the residue is -ql exactly: 3.5 G less 2^-40 G is
 // refused, 3.25 G is taken as 3 G.

@@ -29,8 +29,26 @@ need=()
 for pkg in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
 done
+# Another package manager may hold apt's locks for a while (an unattended
+# upgrade, a second installer): the step waits for them, up to ten minutes,
+# instead of failing. apt-get install waits for dpkg's lock itself; apt-get
+# update takes the package lists' lock without waiting, so it is tried again
+# while that lock is what stops it.
+lock_wait=600
+apt_update() {
+  local deadline=$((SECONDS + lock_wait)) log
+  until log="$(LC_ALL=C apt-get update 2>&1)"; do
+    if ((SECONDS < deadline)) && grep -q '^E: Could not get lock' <<<"$log"; then
+      sleep 2
+      continue
+    fi
+    printf '%s\n' "$log" >&2
+    return 1
+  done
+  printf '%s\n' "$log"
+}
 if ((${#need[@]})); then
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${need[@]}"
+  apt_update
+  apt-get -o DPkg::Lock::Timeout=$lock_wait install -y --no-install-recommends "${need[@]}"
 fi

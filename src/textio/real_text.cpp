@@ -103,7 +103,11 @@ std::int32_t formatReal(Extended value, char* out) {
         // negative) product rounds toward minus infinity. |e| <= 16445, so the
         // product fits easily and |k| stays below 4952.
         for (;;) {
-            const std::int32_t e = exponentOf(a);
+            // A normal a (the only kind a double gives) has its exponent in
+            // the field; any other finite one is normalized first.
+            const std::int32_t biased = biasedExponent(a);
+            const bool normal = (a.significand >> 63) != 0 && biased != 0;
+            const std::int32_t e = normal ? biased - ExtendedBias : exponentOf(a);
             const std::int32_t k = (e * 19728) >> 16;
             if (k == 0) break;
             K += k;

@@ -13,13 +13,16 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "arith/wide.h"
 #include "support/differential.h"
 #include "support/fault_capture.h"
 #include "support/split_mix.h"
 #include "support/x87.h"
 #include "support/x87_oracle.h"
 #include "textio/number_input.h"
+#include "textio/power_of_ten.h"
 
 namespace gauss {
 namespace {
@@ -236,9 +239,117 @@ TEST(ParseRealDifferential, MatchesTheStepsOnTheX87) {
                 cases, converted, faulted, infinite, subnormal, zero, mismatches);
 }
 
+// The scaling's single steps up, by 10^m for each m of the small table, at
+// the products whose rounding decides the step: exactly half-way between two
+// significands (the product's odd part one bit longer than a significand),
+// and those that carry into the next exponent; the values are those that the
+// real text form scales by 10^m (from 10^-31 to 1). Random values meet either
+// only by rare chance. A quotient (a step down) is never half-way nor
+// carries: its divisor's odd part would have to divide the dividend, leaving
+// an exact quotient.
+std::uint64_t bitLength(std::uint64_t x) {
+    return static_cast<std::uint64_t>(64 - countLeadingZeros(x));
+}
+std::uint64_t productBitLength(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t high, low;
+    multiply64(a, b, high, low);
+    return high != 0 ? 64 + bitLength(high) : bitLength(low);
+}
+
+// The binary exponents e whose scale is -m, (e * 19728) >> 16 == -m, as the
+// real text form's loop computes it.
+std::vector<int> exponentsScaledBy(int m) {
+    std::vector<int> out;
+    for (int e = -1; e > -200; --e)
+        if (((e * 19728) >> 16) == -m) out.push_back(e);
+    return out;
+}
+
+TEST(ScalingDifferential, SingleStepsAtTiesAndCarriesMatchTheX87) {
+    x87::setControlWord();
+    std::uint64_t mismatches = 0;
+    auto compare = [&mismatches](Extended x, int m, const char* what) {
+        unsigned wantFlags = 0;
+        const Extended want = x87::fromLong(oracle::scale(x87::toLong(x), m, wantFlags));
+        ArithFlags flags = 0;
+        const Extended got = scaleByPowerOfTen(x, m, flags);
+        if (!identical(got, want) || flags != wantFlags) {
+            if (++mismatches <= 10)
+                ADD_FAILURE() << what << " m " << m << " " << testing::hexOf(x) << ": got "
+                              << testing::hexOf(got) << ", x87 " << testing::hexOf(want);
+        }
+    };
+    testing::SplitMix r{2027};
+    int doubleTies = 0, extendedTies = 0, carries = 0;
+    for (int m = 1; m < SmallPowerCount; ++m) {
+        const std::uint64_t d = smallPowersOfTen[m].significand;
+        std::uint64_t odd = d;
+        while ((odd & 1) == 0)
+            odd >>= 1;
+        const std::uint64_t oddBits = bitLength(odd);
+        for (int e : exponentsScaledBy(m)) {
+            // Ties: an odd M whose product with the odd part has 65 bits, as
+            // a double's significand (at most 53 bits) and as an extended one.
+            for (std::uint64_t limit : {53u, 64u}) {
+                for (int tries = 0, found = 0; tries < 400 && found < 3; ++tries) {
+                    const std::uint64_t want = 65 - oddBits + r.below(2);
+                    if (want < 2 || want > limit) continue;
+                    const std::uint64_t M = (1ULL << (want - 1)) | (r.next() >> (65 - want)) | 1;
+                    if (productBitLength(M, odd) != 65) continue;
+                    ++found;
+                    const std::uint64_t sig = M << (64 - want);
+                    const Extended x = makeExtended(r.below(2) != 0, e + ExtendedBias, sig);
+                    ++(limit == 53 ? doubleTies : extendedTies);
+                    compare(x, m, "tie");
+                }
+            }
+            // A carry: the product one normalizing shift short of 2^128, so
+            // close under that it rounds up to it.
+            // q = ceil((2^127 - 2^62) / d), the least significand that gets there.
+            std::uint64_t rest;
+            std::uint64_t q = divide128((1ULL << 63) - 1, 0xC000000000000000ULL, d, rest);
+            q += rest != 0 ? 1 : 0;
+            std::uint64_t high, low;
+            multiply64(q, d, high, low);
+            if (q >> 63 == 1 && high >> 63 == 0) {
+                const Extended x = makeExtended(false, e + ExtendedBias, q);
+                ++carries;
+                compare(x, m, "carry");
+            }
+        }
+    }
+    // Both ways near either end of the range, where a step of up to 10^31
+    // overflows or leaves the normal range: the single step is taken only
+    // where it cannot.
+    for (int m = 1; m < SmallPowerCount; ++m) {
+        std::vector<int> exponents = {1, 2, 64, 127, 128, 129, 130, 131, 200};
+        for (int b = 100; b <= 110; ++b)
+            exponents.push_back(b); // 10^31 < 2^103: the last of these are safe
+        for (int b : std::vector<int>(exponents))
+            exponents.push_back(ExtendedMaxExponent - b);
+        for (int biased : exponents) {
+            for (int k = 0; k < 4; ++k) {
+                const Extended x = makeExtended(r.below(2) != 0, biased, (1ULL << 63) | r.next());
+                compare(x, m, "near an end");
+                compare(x, -m, "near an end");
+            }
+        }
+    }
+    std::printf("double ties %d, extended ties %d, carries %d\n", doubleTies, extendedTies,
+                carries);
+    EXPECT_GE(doubleTies, 100);
+    EXPECT_GE(extendedTies, 150);
+    EXPECT_GE(carries, 10);
+    EXPECT_EQ(mismatches, 0u);
+}
+
 #else
 
 TEST(ParseRealDifferential, MatchesTheStepsOnTheX87) {
+    GTEST_SKIP() << "long double is not the x87 80-bit format on this target";
+}
+
+TEST(ScalingDifferential, SingleStepsAtTiesAndCarriesMatchTheX87) {
     GTEST_SKIP() << "long double is not the x87 80-bit format on this target";
 }
 

@@ -20,6 +20,7 @@
 #include "solver/row_update.h"
 #include "solver/update_path.h"
 #include "support/differential.h"
+#include "support/exact.h"
 #include "support/fault_capture.h"
 #include "support/split_mix.h"
 #include "support/workers.h"
@@ -703,6 +704,145 @@ TEST(UpdatePath, APivotResidueNextToAHalfWayPointIsRefused) {
         EXPECT_FALSE(kernel->pivotColumn(1.5, 1.0, 1.5, (3.5 - 0x1p-40) * G, out)) << kernel->name;
         ASSERT_TRUE(kernel->pivotColumn(1.5, 1.0, 1.5, -3.25 * G, out)) << kernel->name;
         EXPECT_EQ(out, 3 * G) << kernel->name;
+    }
+}
+
+// A row update against the pivot row (p, b...): the row (m, a...) and the
+// right-hand sides bR against bI, every element next to cancellation (a
+// within an ulp or two of q b, for q the extended m / p), so that a quotient
+// without its low part, or one a unit of its grid off, gives other bits.
+struct HardRow {
+    double aR[4], aI[4];
+    double bR, bI;
+};
+HardRow hardRow(double m, double p) {
+    HardRow row{{m, 0, 0, 0}, {p, 1.25, -0x1.5555555555555p-1, 0x1.921fb54442d18p+3}, 0, 0};
+    row.bI = -0x1.8cccccccccccdp+2;
+    ArithFlags f = 0;
+    const Extended q = div(ext(m), ext(p), f);
+    const std::int64_t nudge[] = {0, 1, -2};
+    for (int k = 1; k < 4; ++k)
+        row.aR[k] = bitsDouble(doubleBits(storeOf(mul(q, ext(row.aI[k]), f))) +
+                               static_cast<std::uint64_t>(nudge[k - 1]));
+    row.bR = bitsDouble(doubleBits(storeOf(mul(q, ext(row.bI), f))) + 1);
+    return row;
+}
+
+// Every element of reduceRow against the reference store(a - q b), q the
+// reference quotient m / p; how many of them took the exact path.
+int expectRowAsReference(const Kernel* kernel, double m, double p) {
+    HardRow row = hardRow(m, p);
+    const HardRow before = row;
+    ArithFlags qFlags = 0;
+    const Extended q = referenceQuotient(m, p, qFlags);
+    EXPECT_EQ(qFlags, 0u);
+    update::PivotRow pivot{};
+    const update::RowOutcome outcome =
+        update::reduceRow(kernel, pivot, row.bR, row.bI, row.aR, row.aI, 4);
+    EXPECT_EQ(outcome.flags, 0u);
+    for (int k = 0; k < 4; ++k) {
+        ArithFlags flags = 0;
+        const double want = separate(before.aR[k], q, before.aI[k], flags);
+        EXPECT_EQ(flags, 0u);
+        EXPECT_EQ(doubleBits(row.aR[k]), doubleBits(want))
+            << "element " << k << ": " << row.aR[k] << " for " << want;
+    }
+    ArithFlags flags = 0;
+    const double want = separate(before.bR, q, before.bI, flags);
+    EXPECT_EQ(doubleBits(row.bR), doubleBits(want)) << "right-hand side";
+    return outcome.exactElements;
+}
+
+// The pivot itself outside the domain, the rest of its row inside: the whole
+// update takes the exact path. Below 2^-400 the remainder m - RN(m / p) p
+// that the kernels' quotient needs falls under the subnormals and is lost
+// (the quotient comes out without its low part); at 2^400 and above the
+// written bound no longer holds.
+TEST(UpdatePath, APivotOutsideTheDomainTakesTheExactPath) {
+    prepareReference();
+    const struct {
+        double p, m;
+    } cases[] = {
+        {0x0.fffffffffffffp-1022, 0x1.c7a748fff35ecp-1023}, // the largest subnormal
+        {0x0.8000000000001p-1022, -0x1.6d5a0d43af578p-1024},
+        {0x0.00000000003fdp-1022, 0x1.3p-1065},             // few bits
+        {0x1.5f0a3028d9fffp-1000, 0x1.c7a748fff35ecp-1001}, // normal, far below 2^-400
+        {0x1.fffffffffffffp-401, 0x1.1636781e263b4p-401},   // one ulp below 2^-400
+        {-0x1.08344ffbd8001p-450, 0x1.71a450f49e7c4p-451},
+        {0x1p400, 0x1.a6f89efee983fp399}, // the upper edge
+        {-0x1.fffffffffffffp+1023, 0x1.95610026d8895p+1023},
+        {0x1.4099facbb6fffp+700, 0x1.1636781e263b4p+700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::hexOf(ext(c.p)) + " / " + testing::hexOf(ext(c.m)));
+        ASSERT_FALSE(update::operandInDomain(c.p));
+        for (const Kernel* kernel : builtKernels()) {
+            SCOPED_TRACE(kernel->name);
+            EXPECT_EQ(expectRowAsReference(kernel, c.m, c.p), 5);
+        }
+    }
+    // The same rows with the pivot one step inside the domain: the kernels
+    // take them, and give the same bits.
+    for (double p : {0x1p-400, -0x1.fffffffffffffp+399}) {
+        for (const Kernel* kernel : builtKernels()) {
+            SCOPED_TRACE(kernel->name);
+            EXPECT_LT(expectRowAsReference(kernel, p * 0x1.a727e92cf6134p-1, p), 5);
+        }
+    }
+}
+
+// Whether m / p lies within 2^-53 G of a half-way point of the 64-bit grid
+// G of its binade, in exact arithmetic: with u = |m / p| / G in [2^63,
+// 2^64), 2u is within 2^-52 of an odd integer.
+bool nearAHalfWayPoint(double m, double p) {
+    const testing::Binary a = testing::exactOf(std::fabs(m)), b = testing::exactOf(std::fabs(p));
+    const testing::Natural& top = a.magnitude;
+    const testing::Natural& bottom = b.magnitude;
+    int s = 63 - (top.bitLength() - bottom.bitLength());
+    if (testing::compare(top.shiftedLeft(s), bottom.shiftedLeft(63)) < 0) ++s;
+    const testing::Division twice = testing::divide(top.shiftedLeft(s + 1), bottom);
+    if (twice.quotient.bit(0)) return testing::compare(twice.remainder.shiftedLeft(52), bottom) < 0;
+    return testing::compare((bottom - twice.remainder).shiftedLeft(52), bottom) < 0;
+}
+
+// Quotients within 2^-53 G of a half-way point of the 64-bit grid (found by
+// exact arithmetic; the test proves each one again). The kernels' quotient
+// knows m / p to some 2^-42 G, so each lies on either side for them and must
+// be refused. The first six are ones where the double steps round to the
+// wrong side of the tie and the next unit of the grid; taken, they would
+// give the pivot column's residue the wrong sign.
+constexpr double NearTieQuotients[][2] = {
+    {0x1.a64f4db4ae2ddp+0, 0x1.f70888e317041p+0}, {0x1.dd237d4d9efd6p+0, 0x1.8ecfc79823eb3p+0},
+    {0x1.08bd017b074a9p+0, 0x1.f29d9bc9e28ebp+0}, {0x1.ed6bf6cfd6445p+0, 0x1.f7837fc44e14bp+0},
+    {0x1.52f26adcc5082p+0, 0x1.d4ce34a17fe93p+0}, {0x1.c0b66ee1d5587p+0, 0x1.5fff787e26637p+0},
+    {0x1.a727e92cf6134p+0, 0x1.8c3b71edb7001p+0}, {0x1.1e167429c74cbp+0, 0x1.1c155d2138001p+0},
+    {0x1.1b14d19cf059cp+0, 0x1.1c155d2138001p+0}, {0x1.9251cf7f5b069p+0, 0x1.f3e6a55e4a001p+0},
+    {0x1.e6c742f172b0ep+0, 0x1.f8e300153bfffp+0}, {0x1.76f19eb669c4ep+0, 0x1.51791b2b33fffp+0},
+};
+
+TEST(UpdatePath, AQuotientNextToAHalfWayPointOfTheGridIsRefused) {
+    prepareReference();
+    // Each case also scaled, with its signs changed: the distance to the
+    // tie in units of the grid stays the same.
+    const struct {
+        int m, p;
+        double sign;
+    } scalings[] = {{0, 0, 1.0}, {-120, 60, -1.0}, {300, -150, 1.0}, {-7, 0, -1.0}};
+    for (const auto& pair : NearTieQuotients) {
+        for (const auto& scaling : scalings) {
+            const double m = scaling.sign * std::ldexp(pair[0], scaling.m);
+            const double p = std::ldexp(pair[1], scaling.p);
+            SCOPED_TRACE(testing::hexOf(ext(m)) + " / " + testing::hexOf(ext(p)));
+            ASSERT_TRUE(nearAHalfWayPoint(m, p));
+            for (const Kernel* kernel : builtKernels()) {
+                SCOPED_TRACE(kernel->name);
+                double qh = 0, ql = 0;
+                EXPECT_FALSE(kernel->quotient(m, p, qh, ql)) << qh << " + " << ql;
+                // The row update then takes the extended quotient: every
+                // element, the pivot column's residue first, as the reference.
+                expectRowAsReference(kernel, m, p);
+            }
+        }
     }
 }
 

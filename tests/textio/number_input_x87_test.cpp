@@ -17,6 +17,7 @@
 
 #include "arith/wide.h"
 #include "support/differential.h"
+#include "support/exact.h"
 #include "support/fault_capture.h"
 #include "support/split_mix.h"
 #include "support/x87.h"
@@ -343,6 +344,122 @@ TEST(ScalingDifferential, SingleStepsAtTiesAndCarriesMatchTheX87) {
     EXPECT_EQ(mismatches, 0u);
 }
 
+// n / d for a divisor below 2^32, by short division on the limbs, most
+// significant first; returns the remainder.
+std::uint32_t divideShort(testing::Natural& n, std::uint32_t d) {
+    std::uint64_t rest = 0;
+    for (std::size_t i = n.limbs.size(); i-- > 0;) {
+        const std::uint64_t current = (rest << 32) | n.limbs[i];
+        n.limbs[i] = static_cast<std::uint32_t>(current / d);
+        rest = current % d;
+    }
+    while (!n.limbs.empty() && n.limbs.back() == 0)
+        n.limbs.pop_back();
+    return static_cast<std::uint32_t>(rest);
+}
+
+// The decimal digits of a natural number, most significant first.
+std::string decimalDigits(testing::Natural n) {
+    if (n.isZero()) return "0";
+    std::string out;
+    while (!n.isZero()) {
+        const std::uint32_t rest = divideShort(n, 1000000000u);
+        char chunk[12];
+        std::snprintf(chunk, sizeof chunk, n.isZero() ? "%u" : "%09u", rest);
+        out = chunk + out;
+    }
+    return out;
+}
+
+// A string of decimal digits one unit in its last place up or down (no
+// leading zero is kept: "1000" down is "999").
+std::string stepped(std::string digits, int by) {
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        if (by > 0 ? digits[i] != '9' : digits[i] != '0') {
+            digits[i] = static_cast<char>(digits[i] + by);
+            break;
+        }
+        digits[i] = by > 0 ? '0' : '9';
+        if (i == 0 && by > 0) digits = "1" + digits;
+    }
+    if (digits.size() > 1 && digits[0] == '0') digits.erase(0, 1);
+    return digits;
+}
+
+// At every binary exponent e of the double range, -1074 to 1023, the exact
+// half-way point (2S + 1) 2^(e - 64) between the neighbouring 64-bit
+// significands S and S + 1 of that binade, as the digits of the exact
+// decimal value (its first 57 where it has more, which the 64 bytes of a
+// token hold with the exponent), at 20 digits too, and one unit in the
+// last digit either side of each. Exact integer arithmetic builds the
+// digits; the C library's correctly rounded conversion confirms that the
+// texts lie on the sides of the half-way point they were built for. The
+// reader rounds step by step, not once, so its reference is those steps on
+// the x87, as in the random tokens above.
+TEST(ParseRealDifferential, HalfWayPointsOfEveryBinadeMatchTheStepsOnTheX87) {
+    x87::setControlWord();
+    testing::SplitMix rng{0x6D69647377656570ULL};
+    testing::Natural five = testing::Natural::of(1); // 5^(64 - e) for e < 64
+    std::uint64_t tokens = 0, mismatches = 0, misplaced = 0;
+    for (int e = 63; e >= -1074; --e)
+        five = five * testing::Natural::of(5);
+    for (int e = -1074; e <= 1023; ++e) {
+        // The significand: the binade's first, its last, or one of its own.
+        const std::uint64_t s = e % 3 == 0   ? 1ULL << 63
+                                : e % 3 == 1 ? ~0ULL - 1
+                                             : (rng.next() | (1ULL << 63)) & ~1ULL;
+        const testing::Natural odd =
+            testing::Natural::of(s >> 63).shiftedLeft(64) + testing::Natural::of(s << 1 | 1);
+        const int k = e - 64;
+        std::string digits;
+        if (k >= 0) {
+            digits = decimalDigits(odd.shiftedLeft(k));
+        } else {
+            digits = decimalDigits(odd * five);
+            if (e < 63) divideShort(five, 5);
+        }
+        // The value is 0.digits times 10^point.
+        const int point = static_cast<int>(digits.size()) + (k >= 0 ? 0 : k);
+        const long double lower = std::ldexp(static_cast<long double>(s), e - 63);
+        const long double upper = std::ldexp(static_cast<long double>(s + 1), e - 63);
+        for (std::size_t length : {std::size_t{57}, std::size_t{20}}) {
+            const std::string head = digits.substr(0, length);
+            const bool exact = digits.find_first_not_of('0', head.size()) == std::string::npos;
+            for (int side : {-1, 0, 1}) {
+                const std::string text = side == 0 ? head : stepped(head, side);
+                const std::string token =
+                    text + "e" + std::to_string(point - static_cast<int>(head.size()));
+                // Below, on, or above the half-way point.
+                const int where = side != 0 ? side : exact ? 0 : -1;
+                const long double nearest = std::strtold(token.c_str(), nullptr);
+                const bool placed = where < 0   ? nearest <= lower
+                                    : where > 0 ? nearest >= upper
+                                                : nearest == ((s & 1) == 0 ? lower : upper);
+                if (!placed && ++misplaced <= 5)
+                    ADD_FAILURE() << "token " << token << " is not on side " << where
+                                  << " of the half-way point at exponent " << e;
+                const auto* b = reinterpret_cast<const std::uint8_t*>(token.data());
+                const oracle::RealToken want = oracle::parseReal(b, token.size());
+                ArithFlags flags = 0;
+                Extended got{};
+                const bool converted =
+                    parseReal(b, static_cast<std::int32_t>(token.size()), got, flags);
+                ++tokens;
+                if ((!converted || !want.converted || flags != want.flags ||
+                     !identical(got, x87::fromLong(want.value))) &&
+                    ++mismatches <= 10)
+                    ADD_FAILURE() << "token " << token << ": got " << testing::hexOf(got)
+                                  << " flags " << flags << ", x87 "
+                                  << testing::hexOf(x87::fromLong(want.value)) << " flags "
+                                  << want.flags;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0u) << "of " << tokens << " tokens";
+    EXPECT_EQ(misplaced, 0u);
+    EXPECT_EQ(tokens, 2098u * 6);
+}
+
 #else
 
 TEST(ParseRealDifferential, MatchesTheStepsOnTheX87) {
@@ -350,6 +467,10 @@ TEST(ParseRealDifferential, MatchesTheStepsOnTheX87) {
 }
 
 TEST(ScalingDifferential, SingleStepsAtTiesAndCarriesMatchTheX87) {
+    GTEST_SKIP() << "long double is not the x87 80-bit format on this target";
+}
+
+TEST(ParseRealDifferential, HalfWayPointsOfEveryBinadeMatchTheStepsOnTheX87) {
     GTEST_SKIP() << "long double is not the x87 80-bit format on this target";
 }
 

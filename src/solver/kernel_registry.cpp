@@ -110,6 +110,13 @@ const Kernel* activeKernel() {
     return kernel == &ExactPath ? nullptr : kernel;
 }
 
+bool pinKernel(const char* name) {
+    const Kernel* kernel = std::strcmp(name, ExactPath.name) == 0 ? &ExactPath : kernelNamed(name);
+    if (kernel == nullptr || (kernel != &ExactPath && !selfTest(*kernel))) return false;
+    chosen.store(kernel, std::memory_order_release);
+    return true;
+}
+
 } // namespace gauss::update
 
 namespace gauss {

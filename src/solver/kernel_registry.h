@@ -53,6 +53,13 @@ const Kernel* kernelNamed(const char* name);
 // once per kernel). Null: the exact path.
 const Kernel* activeKernel();
 
+// For test programs that run whole dialogues under one kernel (the program
+// itself never calls it): every later solve takes the named available
+// kernel, or the exact path for "exact", where the environment is the
+// default one. False, changing nothing, for a kernel this processor does not
+// run or whose self-test fails.
+bool pinKernel(const char* name);
+
 // Runs the kernel on fixed cases, among them cases that only a sound
 // two-sum and a sound product error decide, against the exact path.
 bool selfTest(const Kernel& kernel);

@@ -283,8 +283,8 @@ TEST(ReportModuleName, FallsBackToTheNameStartedUnderThenToGauss) {
 
 // The terminal closes while the program waits at the order prompt; with
 // SIGHUP ignored the program is not killed, and its read fails with the
-// system's EIO (5 on Linux). That is shown as the system's number, not as
-// the text the report has for the Windows code 5.
+// system's EIO (5 on Linux, 29 in WASI's numbering). That is shown as the
+// system's number, not as the text the report has for the Windows code 5.
 TEST(TerminalHangUp, ReadOnAClosedTerminalReportsTheSystemsCodeAsANumber) {
     Scratch dir;
     const std::string errPath = dir.file("err");
@@ -309,7 +309,9 @@ TEST(TerminalHangUp, ReadOnAClosedTerminalReportsTheSystemsCodeAsANumber) {
     int signal = 0;
     EXPECT_EQ(t.finish(&signal), 1) << "signal " << signal;
     const std::string report = readWhole(errPath);
-    EXPECT_EQ(reportSummary(report), "EInOutError: I/O error 5.") << report;
+    EXPECT_EQ(reportSummary(report),
+              testing::wasmProgram() ? "EInOutError: I/O error 29." : "EInOutError: I/O error 5.")
+        << report;
 }
 
 } // namespace

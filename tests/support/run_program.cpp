@@ -129,6 +129,11 @@ bool windowsProgram() {
     return p.size() > 4 && p.compare(p.size() - 4, 4, ".exe") == 0;
 }
 
+bool wasmProgram() {
+    const std::string p = programUnderTest();
+    return p.size() > 5 && p.compare(p.size() - 5, 5, ".wasm") == 0;
+}
+
 int waitForExit(pid_t pid, long long deadline, int* signalNumber) {
     int status = 0;
     pid_t done = 0;

@@ -100,6 +100,10 @@ inline constexpr int WaitLimitMilliseconds = 30000;
 // .exe), run under an emulator.
 bool windowsProgram();
 
+// Whether the program under test is a WebAssembly module (its name ends in
+// .wasm), whose error codes are WASI's numbers.
+bool wasmProgram();
+
 // Waits for the child until deadline (a nowMilliseconds time), killing it
 // there. Returns its exit status, or -1 when a signal ended it or it had to
 // be stopped; *signalNumber (when given) is the ending signal, else 0.

@@ -39,6 +39,8 @@ bool TerminalSession::start(TerminalMode mode) {
         setMode(mode);
         signal(SIGPIPE, SIG_DFL);
         if (ignoreHangUp) signal(SIGHUP, SIG_IGN);
+        for (int ignored : ignoredSignals)
+            signal(ignored, SIG_IGN);
         if (standardOutput >= 0 && dup2(standardOutput, 1) < 0) _exit(126);
         if (standardError >= 0 && dup2(standardError, 2) < 0) _exit(126);
         execvp(command.argv()[0], command.argv());

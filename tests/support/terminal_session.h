@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -22,10 +23,12 @@ struct TerminalSession {
     std::string seen; // everything read from the terminal so far
     // Set before start: descriptors to take standard output and standard
     // error in place of the terminal (-1: the terminal), and whether the
-    // program starts with SIGHUP ignored, so that a hang-up leaves it running.
+    // program starts with SIGHUP ignored, so that a hang-up leaves it running,
+    // and with which other signals ignored.
     int standardOutput = -1;
     int standardError = -1;
     bool ignoreHangUp = false;
+    std::vector<int> ignoredSignals;
 
     TerminalSession() = default;
     TerminalSession(const TerminalSession&) = delete;

@@ -130,6 +130,13 @@ Result theirs(Op op, Extended a, Extended b) {
     }
     return {};
 }
+
+std::string describe(const Result& r) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%04" PRIX64 ":%016" PRIX64 " flags %u", r.more, r.bits,
+                  r.flags);
+    return text;
+}
 #endif
 
 // FNV-1a over the results, byte by byte, in the order of the cases.
@@ -166,21 +173,16 @@ constexpr Operation Operations[] = {
     {"Compare", Op::Compare, true, 0x50D5875FD6D45BE2ULL},
 };
 
-std::string describe(const Result& r) {
-    char text[80];
-    std::snprintf(text, sizeof text, "%04" PRIX64 ":%016" PRIX64 " flags %u", r.more, r.bits,
-                  r.flags);
-    return text;
-}
-
 TEST(BoundaryGrid, EveryPairOfEdgeOperandsInEveryOperation) {
 #if GAUSS_HAVE_X87
     x87::setControlWord();
 #endif
     for (const Operation& operation : Operations) {
         SCOPED_TRACE(operation.name);
-        Digest ourDigest, x87Digest;
-        int mismatches = 0, cases = 0;
+        Digest ourDigest;
+        [[maybe_unused]] Digest x87Digest;
+        [[maybe_unused]] int mismatches = 0;
+        int cases = 0;
         for (int i = 0; i < OperandCount; ++i) {
             for (int j = 0; j < (operation.binary ? OperandCount : 1); ++j) {
                 const Extended a = operand(i), b = operand(j);

@@ -3,13 +3,19 @@
 // the line over; Backspace, Ctrl+U and Ctrl+W edit it; Ctrl+D hands over
 // the line so far, or on an empty line ends the input. Keys that send
 // escape sequences (arrows, function and editing keys, Alt with a key) put
-// nothing into the line.
+// nothing into the line. Pasted text is text: its line ends hand lines
+// over, and every other character, a control too, goes to the program.
+//
+// The line is echoed in its visible form (visible.js): a control or a byte
+// that is not printable text never reaches the terminal as itself.
 //
 // The echo is terminal output that keeps the screen equal to the line. An
 // erase moves the cursor back to the first cell it clears, across the rows
 // a long line wraps over, and clears from there to the end of the screen.
 // Where the line begins on its row (after the prompt) is given by the page;
 // the cursor is tracked as the cell offset from the start of that row.
+
+import { visibleText } from './visible.js';
 
 const keySequence = /\x1b(?:\[[0-?]*[ -/]*[@-~]|O.|.)?/gsu;
 const control = /[\x00-\x08\x0a-\x1f\x7f]/g; // every control but Tab
@@ -58,14 +64,18 @@ export function newLine(cols = 80) {
 export function beginLine(state, start, cols = state.cols) {
   state.start = start;
   state.cols = cols;
-  state.cursor = advance(cursorAt(start, cols), state.edit, cols);
-  return state.edit;
+  const shown = visibleText(state.edit);
+  state.cursor = advance(cursorAt(start, cols), shown, cols);
+  return shown;
 }
+
+// The line being typed as the terminal shows it.
+export const shownLine = (state) => visibleText(state.edit);
 
 // The terminal now has cols columns (it reflows wrapped rows itself).
 export function resize(state, cols) {
   state.cols = cols;
-  state.cursor = advance(cursorAt(state.start, cols), state.edit, cols);
+  state.cursor = advance(cursorAt(state.start, cols), visibleText(state.edit), cols);
 }
 
 // Cuts the line to its first `keep` UTF-16 units; returns the echo.
@@ -73,7 +83,7 @@ function cut(state, keep) {
   if (keep >= state.edit.length) return '';
   const { cols } = state;
   state.edit = state.edit.slice(0, keep);
-  const land = advance(cursorAt(state.start, cols), state.edit, cols);
+  const land = advance(cursorAt(state.start, cols), visibleText(state.edit), cols);
   const target = { o: land.o, pending: false }; // the first cell cleared
   const up = rowOf(state.cursor, cols) - rowOf(target, cols);
   const col = target.o % cols;
@@ -86,25 +96,28 @@ const lastCodePoint = (s) => {
   return c >= 0xdc00 && c <= 0xdfff && s.length > 1 ? s.length - 2 : s.length - 1;
 };
 
-// takeKeys(state, data) -> { lines, ended, echo }: lines are the lines
+// takeKeys(state, data, pasted) -> { lines, ended, echo }: lines are the lines
 // handed over (each ends in LF, but for one handed over by Ctrl+D); ended
 // says the input ends after them; echo is what the terminal shows for the
 // keys up to the first line handed over. The keys after it are edited
 // quietly: the page shows each line handed over where the program reads it,
 // and what is left of the line once the program waits again (beginLine).
-export function takeKeys(state, data) {
+// pasted says data is pasted text rather than keys.
+export function takeKeys(state, data, pasted = false) {
   const lines = [];
   let echo = '';
   let ended = false;
   const quiet = () => lines.length > 0;
+  if (pasted) return takePasted(state, data, lines);
   if (data.includes('\x1b')) data = data.replace(keySequence, '');
   let from = 0;
   const text = (s) => {
     if (!s) return;
     state.edit += s;
     if (!quiet()) {
-      echo += s;
-      state.cursor = advance(state.cursor, s, state.cols);
+      const shown = visibleText(s);
+      echo += shown;
+      state.cursor = advance(state.cursor, shown, state.cols);
     }
   };
   const erase = (keep) => {
@@ -139,4 +152,26 @@ export function takeKeys(state, data) {
   }
   if (!ended) text(data.slice(from));
   return { lines, ended, echo };
+}
+
+// Pasted text: CR LF, CR and LF each hand the line over; the rest is text.
+// Only what comes before the first line end is echoed, as for keys.
+function takePasted(state, data, lines) {
+  const ends = /\r\n?|\n/g;
+  let from = 0;
+  let echo = null;
+  for (let m = ends.exec(data); m; m = ends.exec(data)) {
+    const part = data.slice(from, m.index);
+    if (echo === null) echo = visibleText(part);
+    lines.push(state.edit + part + '\n');
+    state.edit = '';
+    from = m.index + m[0].length;
+  }
+  const rest = data.slice(from);
+  state.edit += rest;
+  if (echo === null) {
+    echo = visibleText(rest);
+    state.cursor = advance(state.cursor, echo, state.cols);
+  }
+  return { lines, ended: false, echo };
 }

@@ -9,10 +9,11 @@
 // byte for byte.
 import { Terminal } from '@xterm/xterm';
 import { FitAddon } from '@xterm/addon-fit';
-import { BrowserClipboardProvider, ClipboardAddon } from '@xterm/addon-clipboard';
-import { beginLine, newLine, resize, takeKeys } from './line.js';
+import { beginLine, newLine, resize, shownLine, takeKeys } from './line.js';
 import { parseEntry } from './matrix.js';
 import { decodeFragment, encodeFragment } from './fragment.js';
+import { withoutColour } from './screen.js';
+import { visibleText } from './visible.js';
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder('latin1');
@@ -25,7 +26,6 @@ const buttons = {
   copyX: $('copy-x'),
   link: $('copy-link'),
 };
-const clipboard = new BrowserClipboardProvider();
 
 // The worker, from the page's own code.
 const worker = new Worker(URL.createObjectURL(new Blob([GAUSS_WORKER_SOURCE], { type: 'text/javascript' })));
@@ -48,11 +48,28 @@ function makeTerminal(cols, rows, reader = true) {
   });
   t.onData((data) => take(data));
   t.attachCustomKeyEventHandler(keyFilter);
+  obeyNoQuery(t);
   const fit = new FitAddon();
   t.loadAddon(fit);
-  t.loadAddon(new ClipboardAddon());
   t.fit = fit;
   return t;
+}
+
+// The terminal is written the program's own output, which holds no escape
+// sequence, and input in its visible form (visible.js), which holds none
+// either. As a second wall, the sequences by which a terminal writes the
+// clipboard, makes a link, or answers a query with keys typed into the
+// input are taken here and do nothing.
+function obeyNoQuery(t) {
+  const nothing = () => true;
+  for (const code of [4, 8, 10, 11, 12, 13, 14, 15, 16, 17, 19, 52, 104, 110, 111, 112])
+    t.parser.registerOscHandler(code, nothing);
+  for (const id of [{ final: 'c' }, { prefix: '>', final: 'c' }, { prefix: '=', final: 'c' }, { final: 'n' },
+    { prefix: '?', final: 'n' }, { intermediates: '$', final: 'p' }, { prefix: '?', intermediates: '$', final: 'p' },
+    { final: 't' }])
+    t.parser.registerCsiHandler(id, nothing);
+  t.parser.registerDcsHandler({ intermediates: '$', final: 'q' }, nothing);
+  t.parser.registerDcsHandler({ intermediates: '+', final: 'q' }, nothing);
 }
 
 // Keys the page leaves to the browser instead of the terminal: Tab and
@@ -68,6 +85,18 @@ function keyFilter(e) {
 
 let term = makeTerminal(100, 30);
 term.open(container);
+// A paste is text, taken here before the terminal sees it: its characters
+// go to the program as they are, controls too, and are echoed in their
+// visible form.
+container.addEventListener('paste', (e) => {
+  e.preventDefault();
+  e.stopImmediatePropagation();
+  paste(e.clipboardData?.getData('text/plain') ?? '');
+}, true);
+function paste(text) {
+  startedAt = performance.now();
+  take(text, true);
+}
 term.fit.fit();
 new ResizeObserver(() => {
   term.fit.fit();
@@ -160,7 +189,7 @@ function setStatus(text, failed = false) {
 
 function updateButtons() {
   const r = run.result;
-  const given = run.file !== null || run.text.length > 0;
+  const given = run.file !== null || run.linked.length > 0 || run.text.length > 0;
   // Nothing to take away but a prompt until a line has been given.
   buttons.download.disabled = !r || !given || r.output.length === 0;
   buttons.session.disabled = !r || !given;
@@ -170,14 +199,15 @@ function updateButtons() {
 
 function newRun(file = null) {
   run = {
-    text: '', // the lines handed to the program (terminal input)
+    linked: new Uint8Array(0), // the lines a link handed over, byte for byte...
+    text: '', // ...then the lines typed (terminal input)
     ended: false,
     file, // or the bytes of a file opened: the whole input
     shown: 0, // bytes of the screen on the terminal...
     tailText: '', // ...followed by the line being typed, as it shows
     result: null,
     busy: false,
-    pending: '', // keys that came while the worker ran
+    pending: [], // keys and pastes that came while the worker ran: [text, pasted]
     done: false, // finished, or failed
     timing: null,
   };
@@ -190,7 +220,13 @@ function newRun(file = null) {
 }
 
 function input() {
-  return run.file ?? encoder.encode(run.text);
+  if (run.file !== null) return run.file;
+  if (!run.linked.length) return encoder.encode(run.text);
+  const typed = encoder.encode(run.text);
+  const bytes = new Uint8Array(run.linked.length + typed.length);
+  bytes.set(run.linked);
+  bytes.set(typed, run.linked.length);
+  return bytes;
 }
 
 // Runs the program on what it has been given, in the worker, and brings the
@@ -252,9 +288,9 @@ async function show(r, answer, started) {
   r.timing = { runMs: ran - started, screenMs: performance.now() - started };
   // Keys that came meanwhile, in the order they came, before any later.
   r.busy = false;
-  const keys = r.pending;
-  r.pending = '';
-  if (keys) take(keys);
+  const waiting = r.pending;
+  r.pending = [];
+  for (const [data, pasted] of waiting) take(data, pasted);
   return r.timing;
 }
 
@@ -264,37 +300,38 @@ function failRun(message) {
   if (!run || run.done) return;
   run.done = true;
   run.busy = false;
-  run.pending = '';
+  run.pending = [];
   run.failed = message;
-  write(`\r\n\x1b[1;31m[the run stopped: ${message.replace(/[\x00-\x1f\x7f]/g, ' ')}]\x1b[0m\r\n`);
+  // Said beside the terminal, which shows the program's screen only.
   setStatus(`the run stopped: ${message}. Press Enter or New run for another run`, true);
   updateButtons();
 }
 
 // Keys and pasted text. After a run has ended, Enter starts another; any
 // other text starts another and goes to it.
-function take(data) {
+function take(data, pasted = false) {
   if (!run) return;
   if (run.done) {
-    const rest = data.replace(/\x1b(?:\[[0-?]*[ -/]*[@-~]|O.|.)?/gsu, '');
+    const rest = pasted ? data : data.replace(/\x1b(?:\[[0-?]*[ -/]*[@-~]|O.|.)?/gsu, '');
     if (!rest) return;
     newRun();
-    if (rest === '\r') return;
-    run.pending = data;
+    if (rest === '\r' && !pasted) return;
+    run.pending.push([data, pasted]);
     return;
   }
   if (run.busy) {
-    run.pending += data;
+    run.pending.push([data, pasted]);
     return;
   }
   if (run.file !== null) return;
   // Alt+Backspace erases a word too, where the browser keeps Ctrl+W.
-  data = data.replace(/\x1b\x7f/g, '\x17');
-  const { lines, ended, echo } = takeKeys(line, data);
+  if (!pasted) data = data.replace(/\x1b\x7f/g, '\x17');
+  const { lines, ended, echo } = takeKeys(line, data, pasted);
   if (echo) {
     write(echo);
-    // The line as it shows now: as typed, or as an erase left it.
-    if (/[\x1b\r]/.test(echo)) run.tailText = lines.length ? lines[0].replace(/\n$/, '') : line.edit;
+    // The line as it shows now: as typed, or as an erase left it (the
+    // echo of input holds no ESC or CR of its own).
+    if (/[\x1b\r]/.test(echo)) run.tailText = lines.length ? visibleText(lines[0].replace(/\n$/, '')) : shownLine(line);
     else run.tailText += echo;
   }
   if (lines.length === 0 && !ended) return;
@@ -313,13 +350,18 @@ function solutionOf(output) {
   return at < 0 ? null : text.slice(at + 6);
 }
 
-// What the screen shows, as text: the echo of every line read, the output,
-// the report (without its colour), and a stop the page met.
-function sessionText() {
+// What the screen shows: the echo of every line read (in its visible
+// form), the output, the report (without its colour), and a stop the page
+// met.
+function sessionBytes() {
   const r = run.result;
-  let text = r ? decoder.decode(r.screen).replace(/\x1b\[[0-9;]*m/g, '') : '';
-  if (run.failed) text += `\r\n[the run stopped: ${run.failed}]\r\n`;
-  return text;
+  const shown = r ? withoutColour(r.screen, r.error) : new Uint8Array(0);
+  if (!run.failed) return shown;
+  const stop = encoder.encode(`\r\n[the run stopped: ${run.failed}]\r\n`);
+  const bytes = new Uint8Array(shown.length + stop.length);
+  bytes.set(shown);
+  bytes.set(stop, shown.length);
+  return bytes;
 }
 
 function save(bytes, name) {
@@ -352,13 +394,13 @@ buttons.download.addEventListener('click', () => {
   backToTerminal();
 });
 buttons.session.addEventListener('click', () => {
-  save(encoder.encode(sessionText()), 'gauss-session.txt');
+  save(sessionBytes(), 'gauss-session.txt');
   backToTerminal();
 });
 buttons.copyX.addEventListener('click', async () => {
   const x = solutionOf(run.result.output);
   try {
-    await clipboard.writeText('c', x);
+    await navigator.clipboard.writeText(x);
     note('X copied.');
   } catch {
     note('The browser refused the clipboard.');
@@ -369,7 +411,7 @@ buttons.link.addEventListener('click', async () => {
   const url = shareLink();
   history.replaceState(null, '', url);
   try {
-    await clipboard.writeText('c', url);
+    await navigator.clipboard.writeText(url);
     note('Link copied: it holds the input in its # part, which the browser sends nowhere.');
   } catch {
     note('The link is in the address bar: it holds the input in its # part.');
@@ -427,8 +469,7 @@ async function runEntry() {
   const text = checkEntry();
   if (!text) return null;
   await newRun();
-  startedAt = performance.now();
-  term.paste(text);
+  paste(text);
   term.focus();
   return idle;
 }
@@ -444,7 +485,7 @@ $('example').addEventListener('click', () => {
 
 // Leaving the page loses a run that has been given input and not ended.
 window.addEventListener('beforeunload', (e) => {
-  if (run && !run.done && (run.text || line.edit)) {
+  if (run && !run.done && (run.linked.length || run.text || line.edit)) {
     e.preventDefault();
     e.returnValue = '';
   }
@@ -455,10 +496,7 @@ globalThis.gaussPage = {
   get term() {
     return term;
   },
-  paste(text) {
-    startedAt = performance.now();
-    term.paste(text);
-  },
+  paste,
   newRun: () => newRun(),
   openFile: (bytes) => {
     startedAt = performance.now();
@@ -484,7 +522,7 @@ globalThis.gaussPage = {
     failed: run.failed ?? null,
     timing: run.timing,
   }),
-  session: sessionText,
+  session: () => decoder.decode(sessionBytes()),
   shareLink,
   useProgram: (bytes = null) => worker.postMessage({ type: 'program', bytes: bytes && Uint8Array.from(bytes) }),
 };
@@ -513,7 +551,7 @@ function replay(shared) {
   } else if (shared) {
     newRun().then(() => {
       // The lines as they were handed over, not keys to edit again.
-      run.text = new TextDecoder().decode(shared.bytes);
+      run.linked = shared.bytes;
       startedAt = performance.now();
       advance();
     });

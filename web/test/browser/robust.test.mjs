@@ -69,7 +69,8 @@ test('a program that traps or cannot be loaded is said to have stopped, and New 
     const s = await state(page);
     assert.match(s.failed, message);
     assert.match(await page.textContent('#status'), /the run stopped/);
-    assert.match((await screen(page)).join(''), /\[the run stopped: .*\]/); // wrapped rows joined
+    // The terminal shows the program's screen only; the page's word is beside it.
+    assert.deepEqual(await screen(page), []);
     // The page's own program back: New run (or Enter) starts at the first prompt.
     await page.evaluate(() => globalThis.gaussPage.useProgram());
     await page.keyboard.press('Enter');

@@ -4,6 +4,7 @@
 // bits), and ends in one rounding core, roundPack.
 #include "arith/extended.h"
 
+#include "arith/binary64.h"
 #include "arith/check.h"
 #include "arith/wide.h"
 
@@ -159,20 +160,23 @@ Extended addSigned(Extended a, Extended b, bool bNegated, ArithFlags& flags) {
 } // namespace
 
 Extended extendDouble(double value) {
-    std::uint64_t bits = doubleBits(value);
-    bool sign = (bits >> 63) != 0;
-    int exp = static_cast<int>((bits >> 52) & 0x7FF);
-    std::uint64_t mantissa = bits & ((1ULL << 52) - 1);
-    if (exp == 0x7FF) {
+    using binary64::Bias, binary64::DroppedBits, binary64::FractionBits, binary64::HiddenBit;
+    const std::uint64_t bits = doubleBits(value);
+    const bool sign = binary64::signField(bits);
+    const int exp = static_cast<int>(binary64::exponentField(bits));
+    const std::uint64_t mantissa = binary64::fractionField(bits);
+    if (exp == static_cast<int>(binary64::MaxExponent)) {
         if (mantissa == 0) return signedInfinity(sign);
-        return makeExtended(sign, ExtendedMaxExponent, TopBit | QuietBit | (mantissa << 11));
+        return makeExtended(sign, ExtendedMaxExponent,
+                            TopBit | QuietBit | (mantissa << DroppedBits));
     }
     if (exp == 0) {
         if (mantissa == 0) return signedZero(sign);
-        int s = countLeadingZeros(mantissa);
-        return makeExtended(sign, ExtendedBias + 63 - 1074 - s, mantissa << s);
+        // mantissa * 2^(1 - Bias - FractionBits), its leading bit moved to bit 63
+        const int s = countLeadingZeros(mantissa);
+        return makeExtended(sign, ExtendedBias + 63 - (Bias - 1 + FractionBits) - s, mantissa << s);
     }
-    return makeExtended(sign, exp - 1023 + ExtendedBias, (mantissa | (1ULL << 52)) << 11);
+    return makeExtended(sign, exp - Bias + ExtendedBias, (mantissa | HiddenBit) << DroppedBits);
 }
 
 Extended extendInteger(std::uint64_t value) {
@@ -254,38 +258,37 @@ Extended div(Extended a, Extended b, ArithFlags& flags) {
 }
 
 double storeDouble(Extended x, ArithFlags& flags) {
-    bool sign = signBit(x);
-    std::uint64_t signBits = sign ? TopBit : 0;
+    using binary64::MaxExponent, binary64::pack;
+    const bool sign = signBit(x);
     if (!isFinite(x)) {
-        if (isInf(x)) return bitsDouble(signBits | (0x7FFULL << 52));
+        if (isInf(x)) return bitsDouble(pack(sign, MaxExponent, 0));
         if (!(x.significand & QuietBit)) flags |= FlagInvalid;
-        return bitsDouble(signBits | (0x7FFULL << 52) | (1ULL << 51) |
-                          ((x.significand >> 11) & ((1ULL << 52) - 1)));
+        return bitsDouble(pack(
+            sign, MaxExponent,
+            binary64::QuietBit | binary64::fractionField(x.significand >> binary64::DroppedBits)));
     }
-    if (isZero(x)) return bitsDouble(signBits);
-    Unpacked u = unpackFinite(x);
-    std::int32_t doubleExp = u.exp - ExtendedBias + 1023;
-    if (doubleExp >= 0x7FF) {
+    if (isZero(x)) return bitsDouble(pack(sign, 0, 0));
+    const Unpacked u = unpackFinite(x);
+    const std::int32_t doubleExp = u.exp - ExtendedBias + binary64::Bias;
+    if (doubleExp >= static_cast<std::int32_t>(MaxExponent)) {
         flags |= FlagOverflow;
-        return bitsDouble(signBits | (0x7FFULL << 52));
+        return bitsDouble(pack(sign, MaxExponent, 0));
     }
     std::uint64_t high = u.sig, low = 0;
-    std::uint64_t exponentField = 0;
+    std::uint64_t exponentBelow = 0; // the exponent field less the leading bit's carry
     if (doubleExp <= 0)
         shiftRightJam(high, low, static_cast<std::uint32_t>(1 - doubleExp));
     else
-        exponentField = static_cast<std::uint64_t>(doubleExp - 1) << 52;
-    // Round at bit 11; a carry out of the significand lands in the exponent
-    // field, which is how subnormals become normal and 2^1024 overflows.
-    std::uint64_t dropped = high & 0x7FF;
-    std::uint64_t mantissa = high >> 11;
-    if (dropped > 0x400 || (dropped == 0x400 && (low != 0 || (mantissa & 1)))) ++mantissa;
-    std::uint64_t bits = exponentField + mantissa;
-    if ((bits >> 52) >= 0x7FF) {
+        exponentBelow = static_cast<std::uint64_t>(doubleExp - 1);
+    // A carry out of the rounded significand lands in the exponent field,
+    // which is how subnormals become normal and 2^1024 overflows.
+    const std::uint64_t bits =
+        pack(false, exponentBelow, binary64::roundSignificand(high, low != 0));
+    if (bits >= pack(false, MaxExponent, 0)) {
         flags |= FlagOverflow;
-        return bitsDouble(signBits | (0x7FFULL << 52));
+        return bitsDouble(pack(sign, MaxExponent, 0));
     }
-    return bitsDouble(signBits | bits);
+    return bitsDouble(pack(sign, 0, 0) | bits);
 }
 
 std::int64_t roundToInt64(Extended x, ArithFlags& flags) {

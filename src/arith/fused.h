@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "arith/binary64.h"
 #include "arith/extended.h"
 #include "arith/wide.h"
 
@@ -28,17 +29,19 @@ __attribute__((always_inline))
 #endif
 inline bool
 storeDifferenceFast(double a, Extended q, double b, double& out) {
-    constexpr std::uint64_t Mantissa = (1ULL << 52) - 1, Hidden = 1ULL << 52, Top = 1ULL << 63;
+    using namespace binary64;
+    constexpr std::uint64_t Top = 1ULL << 63;
     const std::uint64_t aBits = doubleBits(a), bBits = doubleBits(b);
-    const std::uint32_t aExp = static_cast<std::uint32_t>(aBits >> 52) & 0x7FF;
-    const std::uint32_t bExp = static_cast<std::uint32_t>(bBits >> 52) & 0x7FF;
+    const std::uint32_t aExp = exponentField(aBits);
+    const std::uint32_t bExp = exponentField(bBits);
     const std::uint32_t qExp = static_cast<std::uint32_t>(biasedExponent(q));
-    if (aExp - 1 >= 0x7FE || bExp - 1 >= 0x7FE || qExp - 1 >= 0x7FFE || !(q.significand & Top))
+    if (aExp - 1 >= MaxExponent - 1 || bExp - 1 >= MaxExponent - 1 || qExp - 1 >= 0x7FFE ||
+        !(q.significand & Top))
         return false;
-    constexpr int Rebias = ExtendedBias - 1023;
+    constexpr int Rebias = ExtendedBias - Bias;
 
     // t = q * b, rounded to a 64-bit significand.
-    const std::uint64_t bSig = ((bBits & Mantissa) | Hidden) << 11;
+    const std::uint64_t bSig = (fractionField(bBits) | HiddenBit) << DroppedBits;
     Uint128 p = static_cast<Uint128>(q.significand) * bSig;
     std::int32_t tExp = static_cast<std::int32_t>(qExp + bExp) + Rebias - ExtendedBias + 1;
     const unsigned unnormal = static_cast<unsigned>(!(p >> 127));
@@ -51,9 +54,9 @@ storeDifferenceFast(double a, Extended q, double b, double& out) {
     tSig |= tWrapped << 63;
     tExp += static_cast<std::int32_t>(tWrapped);
     // a - t: t's sign flipped, then a signed sum of magnitudes.
-    const bool tSign = ((bBits >> 63) != 0) == signBit(q); // sign of -t
-    const bool aSign = (aBits >> 63) != 0;
-    const std::uint64_t aSig = ((aBits & Mantissa) | Hidden) << 11;
+    const bool tSign = signField(bBits) == signBit(q); // sign of -t
+    const bool aSign = signField(aBits);
+    const std::uint64_t aSig = (fractionField(aBits) | HiddenBit) << DroppedBits;
     const std::int32_t aExpX = static_cast<std::int32_t>(aExp) + Rebias;
     const Uint128 aKey = (static_cast<Uint128>(static_cast<std::uint32_t>(aExpX)) << 64) | aSig;
     const Uint128 tKey = (static_cast<Uint128>(static_cast<std::uint32_t>(tExp)) << 64) | tSig;
@@ -108,15 +111,12 @@ storeDifferenceFast(double a, Extended q, double b, double& out) {
     // The store: round the 64-bit significand to 53 bits; a carry lands in
     // the exponent field.
     const std::int32_t de = e - Rebias;
-    if (de < 1 || de > 0x7FE)
+    if (de < 1 || de >= static_cast<std::int32_t>(MaxExponent))
         return false; // subnormal, zero or overflowing double: the general path decides
-    const std::uint64_t dropped = sig & 0x7FF;
-    std::uint64_t m = sig >> 11;
-    m += static_cast<std::uint64_t>(dropped > 0x400) |
-         (static_cast<std::uint64_t>(dropped == 0x400) & m & 1);
-    const std::uint64_t bits = (static_cast<std::uint64_t>(de - 1) << 52) + m;
-    if ((bits >> 52) >= 0x7FF) return false;
-    out = bitsDouble(bits | (bigSign ? Top : 0));
+    const std::uint64_t bits =
+        pack(false, static_cast<std::uint64_t>(de - 1), roundSignificand(sig, false));
+    if (bits >= pack(false, MaxExponent, 0)) return false;
+    out = bitsDouble(bits | (bigSign ? SignMask : 0));
     return true;
 }
 #else

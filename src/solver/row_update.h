@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "arith/binary64.h"
 #include "arith/extended.h"
 #include "arith/fused.h"
 #include "arith/wide.h"
@@ -72,13 +73,13 @@ struct Kernel {
 // |q| < 2^QuotientLimit; b zero or 2^-OperandLimit <= |b| < 2^OperandLimit.
 bool splitQuotient(Extended q, double& qh, double& ql);
 inline bool quotientInDomain(double q) {
-    const std::uint32_t e = static_cast<std::uint32_t>(doubleBits(q) >> 52) & 0x7FF;
-    return e - (1023 - QuotientLimit) < 2u * QuotientLimit;
+    const std::uint32_t e = binary64::exponentField(doubleBits(q));
+    return e - (binary64::Bias - QuotientLimit) < 2u * QuotientLimit;
 }
 inline bool operandInDomain(double b) {
-    const std::uint64_t bits = doubleBits(b) << 1;
-    const std::uint32_t e = static_cast<std::uint32_t>(bits >> 53);
-    return bits == 0 || e - (1023 - OperandLimit) < 2u * OperandLimit;
+    const std::uint64_t bits = doubleBits(b);
+    const std::uint32_t e = binary64::exponentField(bits);
+    return (bits << 1) == 0 || e - (binary64::Bias - OperandLimit) < 2u * OperandLimit;
 }
 
 // x <- store(x - q[k step] b[k step]) for k = 0 .. count - 1 with double q

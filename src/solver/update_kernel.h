@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "arith/binary64.h"
 #include "arith/wide.h"
 #include "solver/kernel_registry.h"
 #include "solver/row_update.h"
@@ -262,11 +263,14 @@ GAUSS_LANES_TARGET bool pivotColumn(double m, double p, double qh, double ql, do
     const double e1 = first<P>(productError<P>(vqh, split<P>(vqh), vp, ps, p1));
     const double ge = first<P>(productError<P>(vql, split<P>(vql), vp, ps, g));
     const std::uint64_t bits = doubleBits(m);
-    const std::uint64_t exponent = (bits >> 52) & 0x7FF;
-    if ((bits & ((1ULL << 52) - 1)) == 0 || exponent < 63 + 1 || exponent > 2046 - 63) return false;
-    const double grid = bitsDouble((exponent - 63) << 52);
-    const double scale = bitsDouble((1023 + 1023 + 63 - exponent) << 52); // 1 / grid
-    const double residue = ((s - e1) - first<P>(g)) - ge;                 // within 2^-40 grid
+    const std::uint64_t exponent = binary64::exponentField(bits);
+    if (binary64::fractionField(bits) == 0 || exponent < 63 + 1 ||
+        exponent > binary64::MaxExponent - 1 - 63)
+        return false;
+    const double grid = bitsDouble(binary64::pack(false, exponent - 63, 0));
+    const double scale =
+        bitsDouble(binary64::pack(false, 2 * binary64::Bias + 63 - exponent, 0)); // 1 / grid
+    const double residue = ((s - e1) - first<P>(g)) - ge; // within 2^-40 grid
     const double x = residue * scale;
     const double k = (x + Shift) - Shift;
     const double d = x - k;
@@ -300,15 +304,15 @@ template <class P> GAUSS_LANES_TARGET bool quotient(double m, double p, double& 
     }
     const double y = r * inverse;
     const std::uint64_t bits = doubleBits(qd);
-    const std::uint64_t exponent = (bits >> 52) & 0x7FF;
-    const std::uint64_t fraction = bits & ((1ULL << 52) - 1);
-    if (fraction == 0 || !quotientInDomain(qd)) return false;
-    const double x = y * bitsDouble((1023 + 1023 + 63 - exponent) << 52); // y / G, exactly
+    const std::uint64_t exponent = binary64::exponentField(bits);
+    if (binary64::fractionField(bits) == 0 || !quotientInDomain(qd)) return false;
+    const double x = y * bitsDouble(binary64::pack(false, 2 * binary64::Bias + 63 - exponent,
+                                                   0)); // y / G, exactly
     const double k = (x + Shift) - Shift;
     const double d = x - k;
     if (!(d < Clear && d > -Clear && k < QuotientLowLimit && k > -QuotientLowLimit)) return false;
     qh = qd;
-    ql = k * bitsDouble((exponent - 63) << 52); // exact: k has at most 10 bits
+    ql = k * bitsDouble(binary64::pack(false, exponent - 63, 0)); // exact: k has at most 10 bits
     return true;
 }
 

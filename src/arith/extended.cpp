@@ -29,6 +29,9 @@ inline Unpacked unpackFinite(Extended x) {
     Unpacked u{signBit(x), biasedExponent(x), x.significand};
     if (u.exp == 0) u.exp = 1; // subnormal: the same scale as the smallest normal exponent
     if ((u.sig & TopBit) == 0) {
+        // Off the normal path, so the check costs nothing there: a pseudo-zero
+        // is no operand (extended.h), and its shift would be by 64.
+        GAUSS_ASSERT(u.sig != 0);
         int s = countLeadingZeros(u.sig);
         u.sig <<= s;
         u.exp -= s;

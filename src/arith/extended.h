@@ -66,6 +66,13 @@ inline constexpr Extended ExtendedZero = makeExtended(false, 0, 0);
 inline constexpr Extended ExtendedOne = makeExtended(false, ExtendedBias, 1ULL << 63);
 inline constexpr Extended ExtendedInfinity = makeExtended(false, ExtendedMaxExponent, 1ULL << 63);
 
+// The operations below take any finite encoding with its value, the ones
+// the x87 refuses (unnormals, pseudo-denormals) included, except a
+// pseudo-zero: a zero significand under a non-zero exponent field. None of
+// them makes one, nor do the conversions, so a pseudo-zero operand is a fault
+// of the program, a failed check (check.h). The real text form alone reads
+// one, as the zero it stands for.
+
 // Exact conversions into the format. A signalling NaN comes out quiet.
 Extended extendDouble(double value);
 Extended extendInteger(std::uint64_t value);

@@ -18,14 +18,27 @@ struct CodeMessage {
     const char* message;
 };
 
+// Windows's numbers for the errors that have a text of their own.
+constexpr std::int32_t WindowsFileNotFound = 2;
+constexpr std::int32_t WindowsPathNotFound = 3;
+constexpr std::int32_t WindowsTooManyOpenFiles = 4;
+constexpr std::int32_t WindowsAccessDenied = 5;
+
+// A row for each code that a path of the program can store. The system's
+// rows: any error code that ReadFile or WriteFile gives back on Windows
+// (windows.cpp passes it on as it is; a handle without the access asked for
+// gives 5). The program's row: the reader's refusal of a number token
+// (console_reader.cpp). The streams' other codes, 104 and 105, are shown as
+// numbers, and no path stores the program codes that meant a read past the
+// end of the input or a full disk: the reader ends its input without an
+// error, and a full disk is the system's code.
 constexpr CodeMessage codeMessages[] = {
-    {Owner::WindowsSystem, 2, "File not found"},
-    {Owner::WindowsSystem, 3, "Invalid file name - %s"}, // written as it stands, %s included
-    {Owner::WindowsSystem, 4, "Too many open files"},
-    {Owner::WindowsSystem, 5, "File access denied"},
-    {Owner::Program, 100, "Read beyond end of file"},
-    {Owner::Program, 101, "Disk full"},
-    {Owner::Program, 106, "Invalid numeric input"},
+    {Owner::WindowsSystem, WindowsFileNotFound, "File not found"},
+    {Owner::WindowsSystem, WindowsPathNotFound,
+     "Invalid file name - %s"}, // written as it stands, %s included
+    {Owner::WindowsSystem, WindowsTooManyOpenFiles, "Too many open files"},
+    {Owner::WindowsSystem, WindowsAccessDenied, "File access denied"},
+    {Owner::Program, IoInvalidNumericInput, "Invalid numeric input"},
 };
 
 bool writtenFor(Owner owner, IoCodeOrigin origin) {

@@ -9,7 +9,13 @@ namespace gauss {
 
 void update::backSubstituteWith(LinearSystem& s, const Kernel* kernel) {
     const int n = s.n;
+    // What it fills, reset first, so that a store it has filled before gives
+    // what a fresh one gives: a zero-pivot row's residual reads X[c] as zero
+    // for every c not yet solved.
     s.zeroPivotCount = 0;
+    s.verdict = VerdictNone;
+    for (int i = 1; i <= n; ++i)
+        s.X(i) = 0.0;
     for (int i = n; i >= 1; --i) {
         if (!isZero(ext(s.A(i, i)))) {
             // The running value, rounded to double at each step: X[c] times

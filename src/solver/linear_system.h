@@ -51,7 +51,8 @@ extern LinearSystem linearSystem;
 void forwardEliminate(LinearSystem& system);
 
 // Solves the reduced system from the last row up into X, counting the rows
-// with a zero diagonal entry and setting verdict when there are any.
+// with a zero diagonal entry and setting verdict when there are any. It
+// resets X[1..n], zeroPivotCount and verdict first: it needs no fresh store.
 void backSubstitute(LinearSystem& system);
 
 } // namespace gauss

@@ -1,6 +1,7 @@
 // Powers of ten in extended precision and the scaling built on them. Any
-// power 10^m with m below 5120 is reached with at most three rounded steps:
-// 10^(m mod 32), then 10^(32 * ((m div 32) mod 16)), then 10^(512 * (m div 512)).
+// power 10^m with m below 32 * 16 * 10 = 5120 is reached with at most three
+// rounded steps: 10^(m mod 32), then 10^(32 * ((m div 32) mod 16)), then
+// 10^(512 * (m div 512)), the table sizes saying 32, 16 and 10.
 //
 // The tables are in power_of_ten_tables.cpp, written by
 // tools/power_of_ten_tables.py.
@@ -12,12 +13,15 @@ namespace gauss {
 
 namespace {
 
+constexpr std::uint32_t MediumStep = SmallPowerCount;              // 10^32 between medium entries
+constexpr std::uint32_t LargeStep = MediumStep * MediumPowerCount; // 10^512 between large entries
+
 // From this magnitude of the scale on the result is fixed: +infinity upwards,
 // +0 downwards, whatever the value (zero and negative values included). For
 // the digit strings of a token, integers below 10^64, the downward case is
 // the exact result anyway; the upward one is a rule of the conversion, it
 // gives infinity without the overflow fault.
-constexpr std::int32_t InfiniteScale = 5120;
+constexpr std::int32_t InfiniteScale = LargeStep * LargePowerCount;
 
 // A factor below 10^32 < 2^107 moves the exponent by at most 107: a normal
 // value this far inside the range gives a normal result.
@@ -79,7 +83,7 @@ Extended scaleByPowerOfTen(Extended value, std::int32_t scale, ArithFlags& flags
     if (scale == 0) return value;
     if (scale >= InfiniteScale) return ExtendedInfinity;
     if (scale <= -InfiniteScale) return ExtendedZero;
-    // |scale| < 5120, so the magnitude cannot overflow.
+    // |scale| < InfiniteScale, so the magnitude cannot overflow.
     const bool up = scale > 0;
     const std::uint32_t m = static_cast<std::uint32_t>(up ? scale : -scale);
     if (m < SmallPowerCount) {
@@ -88,7 +92,8 @@ Extended scaleByPowerOfTen(Extended value, std::int32_t scale, ArithFlags& flags
             biased < ExtendedMaxExponent - ExponentMargin)
             return scaleOnce(value, up, smallPowersOfTen[m]);
     }
-    const std::uint32_t small = m % 32, medium = (m / 32) % 16, large = m / 512;
+    const std::uint32_t small = m % MediumStep, medium = (m / MediumStep) % MediumPowerCount,
+                        large = m / LargeStep;
 
     // The small step is taken even for 10^0: multiplying or dividing by 1 is
     // exact, and keeping it makes every path the same sequence of steps.

@@ -98,17 +98,16 @@ std::int32_t formatReal(Extended value, char* out) {
     std::uint64_t N = 0;
     // A zero significand is zero whatever the exponent field says.
     if (a.significand != 0) {
-        // Scale into 1 <= a < 16 by powers of ten. k = floor(e * log10(2)),
-        // with log10(2) taken as 19728 / 65536; the shift of the (possibly
-        // negative) product rounds toward minus infinity. |e| <= 16445, so the
-        // product fits easily and |k| stays below 4952.
+        // Scale into 1 <= a < 16 by powers of ten: k = floor(e * log10(2)),
+        // or one nearer zero, is 0 only for 0 <= e <= 3, and |k| stays below
+        // 4952.
         for (;;) {
             // A normal a (the only kind a double gives) has its exponent in
             // the field; any other finite one is normalized first.
             const std::int32_t biased = biasedExponent(a);
             const bool normal = (a.significand >> 63) != 0 && biased != 0;
             const std::int32_t e = normal ? biased - ExtendedBias : exponentOf(a);
-            const std::int32_t k = (e * 19728) >> 16;
+            const std::int32_t k = floorLog10OfPowerOfTwo(e);
             if (k == 0) break;
             K += k;
             a = scaleByPowerOfTen(a, -k, flags);

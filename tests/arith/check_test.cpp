@@ -62,6 +62,25 @@ TEST(CheckDeath, PreconditionsOfTheArithmeticAreCheckedInEveryBuild) {
     EXPECT_DEATH(exponentOf(makeExtended(false, 0x3FFF, 0)), "internal check failed: isFinite");
 }
 
+// A pseudo-zero (exponent field not zero, significand zero) as an operand of
+// each operation: the check, never a shift by 64 (which the sanitizers
+// report as undefined) nor a result.
+TEST(CheckDeath, PseudoZeroOperandsFailTheirCheck) {
+    const Extended one = ExtendedOne;
+    for (std::uint16_t field : {0x3FFF, 0x8001}) {
+        const Extended pseudoZero{0, field};
+        ArithFlags flags = 0;
+        constexpr const char* Failed = "internal check failed: u.sig != 0";
+        EXPECT_DEATH(add(pseudoZero, one, flags), Failed) << field;
+        EXPECT_DEATH(sub(one, pseudoZero, flags), Failed) << field;
+        EXPECT_DEATH(mul(pseudoZero, one, flags), Failed) << field;
+        EXPECT_DEATH(div(one, pseudoZero, flags), Failed) << field;
+        EXPECT_DEATH(div(pseudoZero, one, flags), Failed) << field;
+        EXPECT_DEATH(storeDouble(pseudoZero, flags), Failed) << field;
+        EXPECT_DEATH(roundToInt64(pseudoZero, flags), Failed) << field;
+    }
+}
+
 #if !defined(NDEBUG)
 // The store's bounds, a standard assert: seen where assert is on.
 TEST(CheckDeath, StoreIndexOutOfRangeStopsWhereAssertIsOn) {

@@ -41,9 +41,10 @@ TEST(IoErrorMessage, ByCodeOriginAndTheSystemsNumbering) {
         platform::ErrorNumbering numbering;
         const char* message;
     } cases[] = {
-        // The program's own codes, whatever the system's numbering.
-        {100, Program, Errno, "Read beyond end of file"},
-        {101, Program, Windows, "Disk full"},
+        // The program's own codes, whatever the system's numbering; no path
+        // stores 100 or 101, which have no text of their own.
+        {100, Program, Errno, "I/O error 100"},
+        {101, Program, Windows, "I/O error 101"},
         {106, Program, Errno, "Invalid numeric input"},
         {106, Program, Windows, "Invalid numeric input"},
         {104, Program, Errno, "I/O error 104"},

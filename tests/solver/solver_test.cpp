@@ -207,6 +207,59 @@ TEST(Solver, FaultsWhereTheArithmeticPutsThem) {
     expectSame(s.X(2), -0.0, "X[2]");
 }
 
+// Back substitution on a store it has filled before gives the fresh result:
+// the earlier verdict does not stay, and a zero-pivot row's residual reads
+// the entries not yet solved as zero, not as the earlier solution (the
+// residue below the diagonal times a stale X[1] would not cancel).
+TEST(Solver, BackSubstitutionAgainGivesWhatAFreshStoreGives) {
+    const struct {
+        const char* name;
+        Rows firstA;
+        Values firstB;
+        Rows a;
+        Values b;
+        Values x;
+        Verdict verdict;
+    } cases[] = {
+        {"after an inconsistent system",
+         {{1, 1}, {0, 0}},
+         {2, 1},
+         {{1, 1}, {0, 0}},
+         {2, 0},
+         {2, 0},
+         Indeterminate},
+        {"after a solution, a residue below the diagonal",
+         {{1, 0}, {0, 1}},
+         {5, 7},
+         {{1, 0}, {0x1p-60, 0}},
+         {3, 0},
+         {3, 0},
+         Indeterminate},
+        {"after an indeterminate system, a solution",
+         {{1, 1}, {0, 0}},
+         {2, 0},
+         {{1, 1}, {0, 4}},
+         {2, 8},
+         {0, 2},
+         VerdictNone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinearSystem s = make(c.firstA, c.firstB);
+        backSubstitute(s);
+        for (int i = 1; i <= 2; ++i) {
+            for (int j = 1; j <= 2; ++j)
+                s.A(i, j) = c.a[i - 1][j - 1];
+            s.B(i) = c.b[i - 1];
+        }
+        backSubstitute(s);
+        EXPECT_EQ(s.verdict, c.verdict);
+        EXPECT_EQ(s.zeroPivotCount, c.verdict == VerdictNone ? 0 : 1);
+        for (int i = 1; i <= 2; ++i)
+            expectSame(s.X(i), c.x[i - 1], at("X", i));
+    }
+}
+
 TEST(Solver, StoreStartsAllZero) {
     EXPECT_EQ(linearSystem.n, 0);
     EXPECT_EQ(linearSystem.zeroPivotCount, 0);

@@ -67,6 +67,41 @@ TEST(PowerOfTenTables, EveryEntryIsTheNearestExtendedToItsPower) {
     }
 }
 
+// floor(e * log10(2)) over every exponent a finite extended value has,
+// against the exact floor: t is the largest with 10^t <= 2^e for e > 0, and
+// for e < 0 the floor of -(|e| log10(2)), never a whole number, is -t - 1.
+// The approximation may give the whole number next to the floor nearer zero,
+// never one further out, and only where |e| log10(2) is within 0.08 above a
+// whole number t, that is 2^|e| < 10^t * 10^0.08 (10^0.08 < 1.20227); it
+// gives 0 only where 1 <= 2^e < 16.
+TEST(PowerOfTenTables, DecimalExponentOfEveryPowerOfTwoAgainstExactIntegers) {
+    const Natural ten = Natural::of(10);
+    Natural power = Natural::of(1), tenToT = Natural::of(1), nextTen = ten; // 2^e, 10^t, 10^(t+1)
+    std::int32_t t = 0;
+    const auto nearAWholeNumber = [&] {
+        return compare(power * Natural::of(100000), tenToT * Natural::of(120227)) < 0;
+    };
+    EXPECT_EQ(floorLog10OfPowerOfTwo(0), 0);
+    for (std::int32_t e = 1; e <= -MinBinaryExponent; ++e) {
+        power = power.shiftedLeft(1);
+        while (compare(nextTen, power) <= 0) {
+            tenToT = nextTen;
+            nextTen = nextTen * ten;
+            ++t;
+        }
+        if (e <= MaxBinaryExponent) {
+            const std::int32_t k = floorLog10OfPowerOfTwo(e);
+            ASSERT_TRUE(k == t || (k == t - 1 && nearAWholeNumber()))
+                << "2^" << e << " gives " << k << ", floor " << t;
+            ASSERT_EQ(k == 0, e <= 3) << "2^" << e;
+        }
+        const std::int32_t k = floorLog10OfPowerOfTwo(-e);
+        ASSERT_TRUE(k == -t - 1 || (k == -t && nearAWholeNumber()))
+            << "2^-" << e << " gives " << k << ", floor " << -t - 1;
+        ASSERT_NE(k, 0) << "2^-" << e;
+    }
+}
+
 TEST(PowerOfTenTables, ExactHelperFindsKnownRoundings) {
     // 10^27 is the last exact power; 10^28 rounds down, 10^29 rounds up
     // (known from the decimal expansions of their 64-bit neighbours).

@@ -5,14 +5,6 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev googletest python3
-          # the cross targets and what runs their programs
-          # (the Debian architectures of cmake/targets.txt, each a cross compiler)
-          g++-mingw-w64-x86-64-posix wine wine64 qemu-user g++-aarch64-linux-gnu
-          g++-s390x-linux-gnu g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-arm-linux-gnueabi
-          g++-mips64el-linux-gnuabi64 g++-mipsel-linux-gnu g++-powerpc64le-linux-gnu
-          g++-riscv64-linux-gnu g++-powerpc64-linux-gnu
-          clang-14 lld-14 llvm-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
-          libclang-rt-14-dev-wasm32
           # the packages and the manual page
           mandoc man-db lintian dpkg-dev file unzip
           # the sanitizers and the fuzz targets
@@ -21,6 +13,15 @@ packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev googletest python3
           clang-format-14
           # the page's browser tests
           chromium)
+# The cross targets' compilers and what runs their programs: the packages
+# column of cmake/targets.txt, each package once.
+while read -r target _ _ _ _ _ _ _ _ row_packages; do
+  [[ -n "$target" && "$target" != \#* && "$row_packages" != - ]] || continue
+  IFS=, read -ra row_list <<<"$row_packages"
+  for pkg in "${row_list[@]}"; do
+    [[ " ${packages[*]} " == *" $pkg "* ]] || packages+=("$pkg")
+  done
+done <"$(dirname "$0")/../cmake/targets.txt"
 # Node runs the WebAssembly build's tests and builds the page; Debian's,
 # unless one is there.
 command -v node >/dev/null || packages+=(nodejs)

@@ -41,8 +41,8 @@ function(gauss_target_row)
   foreach(line IN LISTS lines)
     string(REGEX MATCHALL "[^ ]+" fields "${line}")
     list(LENGTH fields count)
-    if(NOT count EQUAL 5)
-      message(FATAL_ERROR "cmake/targets.txt: not five fields: ${line}")
+    if(NOT count EQUAL 10)
+      message(FATAL_ERROR "cmake/targets.txt: not ten fields: ${line}")
     endif()
     list(GET fields 0 target)
     if(target STREQUAL GAUSS_TARGET)
@@ -62,6 +62,9 @@ function(gauss_target_row)
 endfunction()
 gauss_target_row()
 
-# What starts this build's programs, for the end-to-end suite that .ci/run
-# runs from the native build against each target's program.
+# What starts this build's programs (the row's emulator, which the preset
+# passes, unless the kernel probe found it needless), for the end-to-end
+# suite that .ci/run runs from the native build against each target's
+# program. The table's other columns are for the presets' generator
+# (tools/target_presets.py) and .ci/install.sh.
 set(GAUSS_TARGET_EMULATOR "${CMAKE_CROSSCOMPILING_EMULATOR}" CACHE INTERNAL "")

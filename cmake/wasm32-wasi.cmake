@@ -1,6 +1,7 @@
 # WebAssembly (wasm32) with WASI, built by clang from Debian's wasi-libc,
 # wasm32 libc++ and compiler runtime. The programs are WASI command modules
-# (name.wasm); tests run them under Node's WASI through cmake/wasi-run.mjs.
+# (name.wasm); they run under Node's WASI through cmake/wasi-run.mjs, the
+# emulator of the row in cmake/targets.txt.
 set(CMAKE_SYSTEM_NAME WASI)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
 
@@ -17,8 +18,10 @@ set(CMAKE_RANLIB llvm-ranlib-14 CACHE FILEPATH "")
 # wasi-libc, and nothing else.
 set(GAUSS_WASI_HEADERS "-nostdlibinc -isystem /usr/lib/llvm-14/include/wasm32-wasi/c++/v1 -idirafter /usr/include/wasm32-wasi")
 set(CMAKE_C_FLAGS_INIT "--sysroot=/usr ${GAUSS_WASI_HEADERS}")
-# This runtime has neither exceptions nor threads; WASI also lacks the
-# descriptor duplication the test framework's output capture needs.
+# This runtime has neither exceptions nor threads (the test framework is
+# built without them); WASI also lacks the descriptor duplication the test
+# framework's output capture needs.
+set(gtest_disable_pthreads ON CACHE BOOL "")
 set(CMAKE_CXX_FLAGS_INIT "--sysroot=/usr ${GAUSS_WASI_HEADERS} -fno-exceptions -DGTEST_HAS_STREAM_REDIRECTION=0")
 # The header options above mean nothing to the link step, which sees them too.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wno-unused-command-line-argument")
@@ -33,6 +36,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# ctest and test discovery start every test program through Node's WASI.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wasi-run.mjs)

@@ -210,8 +210,19 @@ def command_texts(text):
     return lines + spans
 
 
+def load_presets(path):
+    """A presets file with every file it includes, their lists of presets joined."""
+    presets = json.load(open(path, encoding="utf-8"))
+    for included in presets.get("include", []):
+        more = load_presets(os.path.join(os.path.dirname(path), included))
+        for key, value in more.items():
+            if key.endswith("Presets"):
+                presets.setdefault(key, []).extend(value)
+    return presets
+
+
 def check_presets(documents, source_dir):
-    presets = json.load(open(os.path.join(source_dir, "CMakePresets.json"), encoding="utf-8"))
+    presets = load_presets(os.path.join(source_dir, "CMakePresets.json"))
     names = {kind: {p["name"] for p in presets.get(key, [])} for kind, key in PRESET_KINDS.items()}
     checked = 0
     for path, text in documents.items():
@@ -328,6 +339,63 @@ def check_layers(documents, source_dir):
         print(f"{label}: {len(uses)} folders and {arrows} arrows as the include lines draw them")
 
 
+FILE_NAME = re.compile(r"^[\w.+-]+(/[\w.+-]+)*\.(cpp|h|c|cmake|txt|py|sh|json|md|mjs|js|in)$")
+NUMBER_WORDS = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
+                "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
+                "eighteen", "nineteen", "twenty"]
+
+
+def tree_files(source_dir):
+    listed = subprocess.run(["git", "-C", source_dir, "ls-files", "--cached", "--others",
+                             "--exclude-standard"], capture_output=True, text=True)
+    if listed.returncode != 0:
+        return None
+    return set(listed.stdout.split())
+
+
+def check_facts(documents, source_dir, program):
+    """File names and counts in the prose, against the tree."""
+    files = tree_files(source_dir)
+    checked = 0
+    if files is not None:
+        basenames = {f.rsplit("/", 1)[-1] for f in files}
+        for path, text in documents.items():
+            spans = re.findall(r"`([^`\s]+)`", re.sub(r"```.*?```", "", text, flags=re.S))
+            for span in spans:
+                # Not the tree's: what a build or an install makes, and
+                # placeholders of a name.
+                if not FILE_NAME.match(span) or span.startswith(("build/", "/")) or "NAME" in span:
+                    continue
+                if "/" in span:
+                    # From the top of the tree, or from a folder of it
+                    # (arith/fused.h in src/, src/page.js in web/).
+                    checked += 1
+                    if not any(f == span or f.endswith("/" + span) for f in files):
+                        fail(f"{path}: file", f"'{span}' is no file of the tree")
+                elif span.rsplit(".", 1)[-1] in ("cpp", "h", "c", "cmake", "py", "sh", "mjs"):
+                    checked += 1
+                    if span not in basenames:
+                        fail(f"{path}: file", f"no file of the tree is named '{span}'")
+        print(f"files: {checked} file names in the documents, each one of the tree")
+    # A count of the targets or of the native suite's tests in the prose must
+    # be today's: the rows of cmake/targets.txt, and what ctest lists.
+    targets = sum(1 for line in open(os.path.join(source_dir, "cmake", "targets.txt"), encoding="ascii")
+                  if line.strip() and not line.startswith("#"))
+    listing = subprocess.run(["ctest", "-N", "--test-dir", os.path.dirname(program)],
+                             capture_output=True, text=True)
+    found = re.search(r"Total Tests: (\d+)", listing.stdout)
+    tests = int(found.group(1)) if found else None
+    number = "|".join(NUMBER_WORDS) + r"|\d+"
+    for path, text in documents.items():
+        prose = re.sub(r"```.*?```", "", text, flags=re.S)
+        for count, what in re.findall(rf"\b({number}) (targets|ctest tests)\b", prose, flags=re.I):
+            value = int(count) if count.isdigit() else NUMBER_WORDS.index(count.lower())
+            actual = targets if what == "targets" else tests
+            if actual is not None and value > 4 and value != actual:
+                fail(f"{path}: count", f"'{count} {what}': there are {actual}")
+    print(f"counts: {targets} targets, {tests} ctest tests")
+
+
 def main():
     program, page_path, source_dir = sys.argv[1:4]
     paths = [os.path.join(source_dir, name) for name in ("README.md", "CONTRIBUTING.md")]
@@ -337,6 +405,7 @@ def main():
     check_examples(program, documents, page_path)
     check_presets(documents, source_dir)
     check_layers(documents, source_dir)
+    check_facts(documents, source_dir, program)
     return 1 if failures else 0
 
 

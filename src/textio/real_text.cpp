@@ -1,6 +1,7 @@
-// The 23-character real text form. The digits come from an 18-digit decimal
-// expansion computed step by step in the extended arithmetic, then rounded
-// half up on the digit string. Each step is part of the visible result (ties
+// The 23-character real text form. The digits come from a 19-digit decimal
+// expansion (its first digit 0 where the scaled value is below 10) computed
+// step by step in the extended arithmetic, then rounded half up on the digit
+// string. Each step is part of the visible result (ties
 // go up, a scaled value from 10 up to 16 shows its leading 15 of 16 rounded
 // digits), so none of them may be replaced by a correctly rounded conversion.
 #include "textio/real_text.h"

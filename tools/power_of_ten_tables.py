@@ -9,8 +9,9 @@ computed with Python's exact integers.
 --check compares a file with what the script writes and fails on any
 difference.
 """
-import difflib
 import sys
+
+from generated import write_or_check
 
 BIAS = 16383
 TABLES = [
@@ -66,20 +67,7 @@ def source():
 
 
 def main(argv):
-    text = source()
-    if len(argv) == 3 and argv[1] == "--check":
-        with open(argv[2], encoding="ascii") as f:
-            committed = f.read()
-        if committed == text:
-            return 0
-        sys.stdout.writelines(difflib.unified_diff(
-            committed.splitlines(True), text.splitlines(True), argv[2], "generated"))
-        return 1
-    if len(argv) != 1:
-        sys.stderr.write(__doc__)
-        return 2
-    sys.stdout.write(text)
-    return 0
+    return write_or_check(source(), argv, __doc__)
 
 
 if __name__ == "__main__":

@@ -12,10 +12,11 @@ test-<target>; a row with a Debian architecture, or a Windows program, a
 package preset and the workflow package-<target> too. --check compares a file
 with what the script writes and fails on any difference.
 """
-import difflib
 import json
 import os
 import sys
+
+from generated import write_or_check
 
 TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake", "targets.txt")
 COLUMNS = ["target", "program", "debian", "path", "e2e-skip", "toolchain", "triple", "processor",
@@ -112,22 +113,7 @@ def presets(table):
 
 
 def main(argv):
-    text = presets(rows())
-    if len(argv) == 3 and argv[1] == "--check":
-        with open(argv[2], encoding="ascii") as f:
-            committed = f.read()
-        if committed == text:
-            return 0
-        sys.stdout.writelines(difflib.unified_diff(
-            committed.splitlines(True), text.splitlines(True), argv[2], "generated"))
-        print(f"{argv[2]} is not what tools/target_presets.py writes from cmake/targets.txt: "
-              "run it again")
-        return 1
-    if len(argv) != 1:
-        sys.stderr.write(__doc__)
-        return 2
-    sys.stdout.write(text)
-    return 0
+    return write_or_check(presets(rows()), argv, __doc__)
 
 
 if __name__ == "__main__":

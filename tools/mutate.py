@@ -14,6 +14,9 @@ holds them in blocks:
     into: if (doubleBits(p) == 0)
     nth: 1            (optional: which match, when the text occurs more than once)
 
+    equivalent: why   (optional: the mutant cannot change what the program
+                       does; its survival is expected and shown apart)
+
 "find" and "into" are taken verbatim after "find: " and "into: "; a line
 that begins with "| " continues the one before it on a new line (the text
 after "| " verbatim), for a change that spans lines. A find text
@@ -29,7 +32,14 @@ gets the changed file, builds and runs the tests (the build and test steps of
 6) for builds and tests. A mutant is caught when the build or a test fails,
 and survives when every test passes; with --first-failure the tests of a
 mutant stop at the first that fails, which decides the same verdict sooner.
-The table at the end groups the mutants by folder of src/.
+The table at the end groups the mutants by folder of src/ (and web/src).
+
+tools/mutants.txt is the committed list, one block per mutant; run it over a
+folder after every change to that folder's logic (--under src/solver), and
+the page's modules with the page's tests as the command (see the list's
+head). --check only applies every mutant of the list to the tree, which
+tells a list that no longer fits the sources; --self-test runs a small
+campaign of two mutants whose verdicts are known.
 """
 
 import argparse
@@ -58,6 +68,7 @@ class Mutant:
     find: str
     into: str
     nth: int = 0  # 0: the text must occur exactly once
+    equivalent: str = ""  # why it cannot change behaviour, when it cannot
 
 
 @dataclass
@@ -85,7 +96,7 @@ def parse_mutants(path):
             mutants.append(current)
             continue
         key, sep, value = line.partition(": ")
-        if current is None or not sep or key not in ("file", "find", "into", "nth"):
+        if current is None or not sep or key not in ("file", "find", "into", "nth", "equivalent"):
             sys.exit(f"{path}:{number}: expected '@ name' or file:/find:/into:/nth: lines")
         current[key] = value
         current["last"] = key
@@ -94,7 +105,8 @@ def parse_mutants(path):
         missing = [k for k in ("file", "find", "into") if k not in m]
         if missing:
             sys.exit(f"{path}: mutant '{m['name']}' lacks {', '.join(missing)}")
-        result.append(Mutant(m["name"], m["file"], m["find"], m["into"], int(m.get("nth", 0))))
+        result.append(Mutant(m["name"], m["file"], m["find"], m["into"], int(m.get("nth", 0)),
+                             m.get("equivalent", "")))
     return result
 
 
@@ -196,7 +208,8 @@ def work(copy, jobs_queue, results, logs, timeout, lock):
                     verdict = copy.test(log, timeout)
                 finally:
                     target.write_text(original)
-                status = {"ok": "survived", "build": "caught-build", "tests": "caught-tests",
+                status = {"ok": "equivalent" if mutant.equivalent else "survived",
+                          "build": "caught-build", "tests": "caught-tests",
                           "timeout": "timeout"}[verdict]
                 outcome = Outcome(mutant, status, failed_tests(log) if verdict == "tests" else [],
                                   note=str(log))
@@ -211,7 +224,43 @@ def work(copy, jobs_queue, results, logs, timeout, lock):
 
 def folder_of(path):
     parts = Path(path).parts
-    return parts[1] if len(parts) > 2 and parts[0] == "src" else str(Path(path).parent)
+    if len(parts) > 2 and parts[0] == "src":
+        return parts[1]
+    return str(Path(path).parent)
+
+
+def check(mutants, source):
+    """Every mutant applied to the tree as it stands: 0 when all apply."""
+    bad = 0
+    for m in mutants:
+        target = source / m.file
+        changed, why = apply(target.read_text(), m) if target.exists() else (None, "no such file")
+        if changed is None:
+            bad += 1
+            print(f"not applied: {m.file}: {m.name}: {why}")
+    print(f"{len(mutants) - bad} of {len(mutants)} mutants apply")
+    return 1 if bad else 0
+
+
+def self_test(source):
+    """A campaign of two mutants of one file with a command that sees only
+    the first: one caught, one survived, the second marked equivalent."""
+    file = "tools/layers.py"
+    text = (source / file).read_text()
+    lines = [l for l in text.splitlines() if len(l.strip()) > 12 and text.count(l) == 1][:2]
+    marker = "MUTATED-BY-THE-SELF-TEST"
+    mutants = [Mutant("seen", file, lines[0], lines[0] + " #" + marker),
+               Mutant("unseen", file, lines[1], lines[1] + " #" + marker.lower(), 0, "the command looks for the other marker")]
+    with tempfile.TemporaryDirectory(prefix="gauss-mutate-self-test-") as root:
+        out = subprocess.run([sys.executable, __file__, "--scratch", root, "--command",
+                              f"! grep -q {marker} {file}", "--self-test-mutants"],
+                             input="\n".join(f"{m.name}\t{m.file}\t{m.find}\t{m.into}\t{m.equivalent}" for m in mutants),
+                             capture_output=True, text=True, cwd=source)
+    print(out.stdout + out.stderr)
+    ok = out.returncode == 0 and re.search(r"caught-tests\s+tools/layers.py: seen", out.stdout) \
+        and re.search(r"equivalent\s+tools/layers.py: unseen", out.stdout)
+    print("self-test " + ("passed" if ok else "FAILED"))
+    return 0 if ok else 1
 
 
 def main():
@@ -230,17 +279,32 @@ def main():
     parser.add_argument("--timeout", type=int, default=600, help="seconds per step before a mutant counts as hung")
     parser.add_argument("--command", help="shell command run in the copy instead of the build and test steps")
     parser.add_argument("--only", help="run only the mutants whose name contains this text")
+    parser.add_argument("--under", help="run only the mutants of files under this folder")
+    parser.add_argument("--check", action="store_true", help="only apply every mutant to the tree")
+    parser.add_argument("--self-test", action="store_true", help="a campaign of two known mutants")
+    parser.add_argument("--self-test-mutants", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
 
     # The tree this runner belongs to, wherever it is started from.
     source = Path(subprocess.run(["git", "rev-parse", "--show-toplevel"], check=True,
                                  cwd=Path(__file__).resolve().parent, capture_output=True,
                                  text=True).stdout.strip())
+    if args.self_test:
+        return self_test(source)
     mutants = parse_mutants(args.mutants) if args.mutants else []
     for file, find, into in args.mutant:
         mutants.append(Mutant(f"{file}: {find} -> {into}", file, find, into))
+    if args.self_test_mutants:
+        for line in sys.stdin.read().splitlines():
+            name, file, find, into, equivalent = line.split("\t")
+            mutants.append(Mutant(name, file, find, into, 0, equivalent))
     if args.only:
         mutants = [m for m in mutants if args.only in m.name]
+    if args.under:
+        under = args.under.rstrip("/") + "/"
+        mutants = [m for m in mutants if m.file.startswith(under)]
+    if args.check:
+        return check(mutants, source)
     if not mutants:
         sys.exit("no mutants given")
     workers = max(1, min(args.workers, MaxWorkers, len(mutants)))
@@ -287,13 +351,19 @@ def main():
 
     order = {id(m): i for i, m in enumerate(mutants)}
     results.sort(key=lambda o: order[id(o.mutant)])
-    print("\nfolder      mutants  caught  survived  hung  not applied")
+    print("\nfolder      mutants  caught  equivalent  survived  hung  not applied")
     folders = sorted({folder_of(o.mutant.file) for o in results})
     for f in folders + ["all"]:
         mine = [o for o in results if f == "all" or folder_of(o.mutant.file) == f]
         count = lambda *s: sum(o.status in s for o in mine)
-        print(f"{f:10} {len(mine):8} {count('caught-build', 'caught-tests'):7} {count('survived'):9}"
+        print(f"{f:10} {len(mine):8} {count('caught-build', 'caught-tests'):7}"
+              f" {count('equivalent'):11} {count('survived'):9}"
               f" {count('timeout'):5} {count('not-applied'):12}")
+    equivalents = [o for o in results if o.status == "equivalent"]
+    if equivalents:
+        print("\nequivalent (survived, as the list says they must):")
+        for o in equivalents:
+            print(f"  {o.mutant.file}: {o.mutant.name}: {o.mutant.equivalent}")
     survivors = [o for o in results if o.status in ("survived", "timeout", "not-applied")]
     if survivors:
         print("\nnot caught:")
@@ -303,7 +373,7 @@ def main():
         for c in copies:
             shutil.rmtree(c.dir, ignore_errors=True)
         print(f"\nlogs kept in {logs}")
-    return 1 if any(o.status == "survived" for o in results) else 0
+    return 1 if any(o.status in ("survived", "not-applied") for o in results) else 0
 
 
 if __name__ == "__main__":

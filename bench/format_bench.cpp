@@ -1,6 +1,7 @@
 // The real text form beside two library conversions, over the same fixed
 // million doubles: half of them of the magnitudes a solved system shows
 // (1e-6 to 1e6, full mantissas, either sign), half any finite double.
+// Also formatReal alone over the values a whole order-50 run lists.
 // The library forms have the same 15 significant digits: snprintf of the
 // value widened to long double, and std::to_chars of the double.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "arith/extended.h"
+#include "order50_run.h"
 #include "textio/real_text.h"
 
 namespace {
@@ -89,7 +91,22 @@ void FormatRealToChars(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The 5150 values a whole order-50 run lists, in the order it lists them.
+void FormatRealRunValues(benchmark::State& state) {
+    const std::vector<double>& v = bench::order50Listed();
+    char text[gauss::RealFieldWidth];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        std::int32_t length = gauss::formatReal(gauss::extendDouble(v[i]), text);
+        benchmark::DoNotOptimize(length);
+        benchmark::DoNotOptimize(text);
+        if (++i == v.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(FormatRealGauss)->Name("FormatReal/gauss");
+BENCHMARK(FormatRealRunValues)->Name("FormatReal/gauss-order50-run");
 BENCHMARK(FormatRealSnprintf)->Name("FormatReal/snprintf");
 BENCHMARK(FormatRealToChars)->Name("FormatReal/to_chars");
 

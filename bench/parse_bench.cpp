@@ -1,6 +1,7 @@
 // Real tokens converted by parseReal beside the C library's strtold, over the
 // same fixed million tokens: integers, 15- to 25-digit decimals and exponents
-// across the whole range (some overflow or give infinity, zero or subnormals).
+// across the whole range (some overflow or give infinity, zero or subnormals);
+// and parseReal alone over the tokens of a whole order-50 run.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "order50_run.h"
 #include "textio/number_input.h"
 
 namespace {
@@ -99,7 +101,24 @@ void ParseRealStrtold(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The tokens of a whole order-50 run, one after the other as the run reads them.
+void ParseRealRunTokens(benchmark::State& state) {
+    const std::vector<std::string>& t = bench::order50Tokens();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        gauss::Extended value{};
+        gauss::ArithFlags flags = 0;
+        bool ok = gauss::parseReal(reinterpret_cast<const std::uint8_t*>(t[i].data()),
+                                   static_cast<std::int32_t>(t[i].size()), value, flags);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(value);
+        if (++i == t.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(ParseRealGauss)->Name("ParseReal/gauss");
+BENCHMARK(ParseRealRunTokens)->Name("ParseReal/gauss-order50-run");
 BENCHMARK(ParseRealStrtold)->Name("ParseReal/strtold");
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "textio/console_reader.h"
 
+#include <cstring>
+
+#include "textio/byte_words.h"
 #include "textio/io_error.h"
 #include "textio/number_input.h"
 
@@ -62,22 +65,36 @@ bool skipBlanks(ConsoleReader& r) {
     }
 }
 
+// Copies the bytes of block[at..stop) into out up to the first one up to 32
+// (a blank or the mark), and returns where that one is, or stop: eight bytes
+// at a time while eight remain, then one at a time. No byte at or past stop
+// is read; out has room for stop - at bytes, and the bytes put there past
+// the token's end are no part of it.
+std::int32_t copyToken(const std::uint8_t* block, std::int32_t at, std::int32_t stop,
+                       std::uint8_t* out) {
+    for (; stop - at >= 8; at += 8, out += 8) {
+        const std::uint64_t w = loadEight(block + at);
+        std::memcpy(out, block + at, 8);
+        const std::uint64_t ends = bytesBelow(w, 33);
+        if (ends != 0) return at + firstFlagged(ends);
+    }
+    for (; at < stop && block[at] > 32; ++at)
+        *out++ = block[at];
+    return at;
+}
+
 // Collects up to limit token bytes; a longer run is cut and its rest stays
 // in the stream, as do the blank or the mark that end a token. No fetch is
 // made for a token that has reached its limit.
 std::int32_t collectToken(ConsoleReader& r, std::uint8_t* token, std::int32_t limit) {
     std::int32_t length = 0;
     while (length < limit && available(r)) {
-        std::int32_t at = r.position;
+        const std::int32_t at = r.position;
         const std::int32_t stop = r.count - at < limit - length ? r.count : at + (limit - length);
-        for (; at < stop; ++at) {
-            const std::uint8_t b = r.block[at];
-            // Blanks and the mark are the bytes up to 32.
-            if (b <= 32) break;
-            token[length++] = b;
-        }
-        r.position = at;
-        if (at < stop) break;
+        const std::int32_t end = copyToken(r.block, at, stop, token + length);
+        length += end - at;
+        r.position = end;
+        if (end < stop) break;
     }
     return length;
 }
@@ -110,14 +127,28 @@ void discardLine(ConsoleReader& r) {
     // The line ends at LF, so at CR LF too; a lone CR is part of the line.
     // The mark, at the end of input, stays where it is.
     while (available(r)) {
-        for (; r.position < r.count; ++r.position) {
-            const std::uint8_t b = r.block[r.position];
-            if (b == EndOfInputMark) return;
+        std::int32_t at = r.position;
+        const std::int32_t count = r.count;
+        // Past the first byte (most often the line's end itself), eight bytes
+        // at a time up to the eight that hold the first LF or mark.
+        if (r.block[at] != 10 && r.block[at] != EndOfInputMark) {
+            for (++at; count - at >= 8; at += 8) {
+                const std::uint64_t w = loadEight(r.block + at);
+                if ((bytesEqual(w, 10) | bytesEqual(w, EndOfInputMark)) != 0) break;
+            }
+        }
+        for (; at < count; ++at) {
+            const std::uint8_t b = r.block[at];
+            if (b == EndOfInputMark) {
+                r.position = at;
+                return;
+            }
             if (b == 10) {
-                ++r.position;
+                r.position = at + 1;
                 return;
             }
         }
+        r.position = at;
     }
 }
 

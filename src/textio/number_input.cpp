@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "textio/byte_words.h"
 #include "textio/power_of_ten.h"
 
 namespace gauss {
@@ -43,6 +44,26 @@ constexpr Extended ExtendedTen = makeExtended(false, ExtendedBias + 3, 0xA000000
 // result is fixed, and it keeps every sum below in 64 bits.
 constexpr std::int64_t ExponentLimit = std::int64_t{1} << 40;
 
+// Whether all eight bytes of w are decimal digits: each one's high half is 3
+// before and after adding 6 to it (a carry out of a byte comes only from one
+// of 0xFA and up, itself no digit).
+inline bool eightDigits(std::uint64_t w) {
+    const std::uint64_t high = EachByte * 0xF0, three = EachByte * 0x30;
+    return (((w & high) ^ three) | (((w + EachByte * 6) & high) ^ three)) == 0;
+}
+
+// The value of the eight digit bytes of w, the first (lowest) the most
+// significant: combined in pairs, fours and the eight in three
+// multiplications.
+inline std::uint64_t eightDigitsValue(std::uint64_t w) {
+    std::uint64_t d = w - EachByte * '0';
+    d = d * 10 + (d >> 8); // 10 * b[2j] + b[2j + 1] in byte 2j
+    d = (((d & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+         (((d >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+        32;
+    return d & 0xFFFFFFFFULL;
+}
+
 // The digits of a token, accumulated as the rounded steps value * 10 + digit:
 // exactly in an integer while that is possible, then in extended.
 struct DigitAccumulator {
@@ -66,9 +87,15 @@ struct DigitAccumulator {
 
     // Takes the run of decimal digits from token[i] on; returns where the run
     // ends. The first 19 digits of a token always fit the exact integer
-    // (below 10^19 < 2^64), so they go in without the tests of take.
+    // (below 10^19 < 2^64), so they go in without the tests of take, eight at
+    // a time where eight follow.
     std::int32_t takeRun(const std::uint8_t* token, std::int32_t i, std::int32_t end,
                          ArithFlags& flags) {
+        for (; uncheckedDigits >= 8 && end - i >= 8; i += 8, uncheckedDigits -= 8) {
+            const std::uint64_t w = loadEight(token + i);
+            if (!eightDigits(w)) break;
+            exact = exact * 100'000'000 + eightDigitsValue(w);
+        }
         if (uncheckedDigits > 0) {
             const std::int32_t stop = end - i < uncheckedDigits ? end : i + uncheckedDigits;
             const std::int32_t start = i;

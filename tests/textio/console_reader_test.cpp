@@ -2,7 +2,9 @@
 // input, token limits and the line discard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "arith/extended.h"
 #include "support/fake_platform.h"
@@ -164,6 +166,85 @@ TEST_F(ConsoleReaderTest, TokensAreCutAtTheirLimitAndTheRestStaysForTheDiscard) 
     EXPECT_EQ(pendingIoError, 0);
     discardLine(r);
     EXPECT_EQ(realValue(readReal(r)), 4.0);
+}
+
+// The exact value of a digit string of at most 19 significant digits, as
+// an extended number built here: the integer normalized into the significand.
+Extended exactInteger(const std::string& digits) {
+    std::uint64_t d = 0;
+    for (char c : digits)
+        d = d * 10 + static_cast<std::uint64_t>(c - '0');
+    if (d == 0) return ExtendedZero;
+    int shift = 0;
+    while ((d << shift) >> 63 == 0)
+        ++shift;
+    return makeExtended(false, ExtendedBias + 63 - shift, d << shift);
+}
+
+// Tokens of every length up to beyond the limit, the first byte at every
+// offset of a fetch, the fetches of every size around the eight bytes the
+// reader scans at a time: each token is an integer behind leading zeros, so
+// its value (of its first 64 bytes where it is cut) is exact; the rest of
+// each line, blanks and other bytes, goes with the discard.
+TEST_F(ConsoleReaderTest, TokensOfEveryLengthAtEveryOffsetOfEveryFetch) {
+    for (std::int32_t fetch : {1, 7, 8, 9, 15, 16, 17, 127, 128}) {
+        std::string input;
+        std::vector<std::string> expected;
+        std::uint64_t seed = 7;
+        for (int length = 1; length <= 70; ++length) {
+            for (int offset = 0; offset < 24; ++offset) {
+                seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+                // Blanks in front: spaces, tabs, a CR, NUL; then the token.
+                const char blanks[] = {' ', '\t', '\r', '\0', '\x1F', ' '};
+                for (int k = 0; k < offset; ++k)
+                    input += blanks[(seed >> (k % 40)) % 6];
+                std::string token(static_cast<std::size_t>(length), '0');
+                const std::string tail = std::to_string(seed % 1'000'000'007ULL);
+                token.replace(token.size() - std::min(token.size(), tail.size()),
+                              std::min(token.size(), tail.size()),
+                              tail.substr(tail.size() - std::min(token.size(), tail.size())));
+                input += token;
+                expected.push_back(token.substr(0, RealTokenLimit));
+                // The rest of the line: nothing, or a blank and blanks or other bytes.
+                if (seed % 3 != 0) input += ' ';
+                input += std::string(seed % 3 == 0 ? 0 : (seed >> 20) % 20, (seed & 1) ? 'x' : ' ');
+                input += (seed >> 8) % 2 ? "\r\n" : "\n";
+            }
+        }
+        feed(input, fetch);
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            const Extended got = readReal(r);
+            discardLine(r);
+            ASSERT_TRUE(identical(got, exactInteger(expected[k])))
+                << "fetches of " << fetch << ", token " << k << " \"" << expected[k] << "\"";
+            ASSERT_EQ(pendingIoError, 0) << "fetches of " << fetch << ", token " << k;
+        }
+        EXPECT_TRUE(identical(readReal(r), ExtendedZero));
+    }
+}
+
+// A line's rest of every length, its LF (or the mark) at every place of the
+// eight bytes the discard passes over at a time and of the fetch: the next
+// token is the one after the LF; the mark stays and ends the input.
+TEST_F(ConsoleReaderTest, DiscardFindsTheLineEndAtEveryPlace) {
+    for (std::int32_t fetch : {3, 8, 13, 128}) {
+        for (int rest = 0; rest <= 300; ++rest) {
+            for (bool mark : {false, true}) {
+                SCOPED_TRACE("fetches of " + std::to_string(fetch) + ", rest " +
+                             std::to_string(rest) + (mark ? ", mark" : ""));
+                std::string line = "1 ";
+                for (int k = 0; k < rest; ++k)
+                    line += static_cast<char>(k % 5 == 0 ? '\r' : k % 7 == 0 ? 9 : 'a' + k % 26);
+                feed(line + (mark ? "\x1A" : "\n") + "2\n3\n", fetch);
+                EXPECT_TRUE(identical(readReal(r), exactInteger("1")));
+                discardLine(r);
+                EXPECT_TRUE(identical(readReal(r), mark ? ExtendedZero : exactInteger("2")));
+                discardLine(r);
+                EXPECT_TRUE(identical(readReal(r), mark ? ExtendedZero : exactInteger("3")));
+                EXPECT_EQ(pendingIoError, 0);
+            }
+        }
+    }
 }
 
 TEST_F(ConsoleReaderTest, DiscardLineEndsOnlyAtLfOrCrLf) {

@@ -17,6 +17,7 @@
 #include "support/exact.h"
 #include "support/fault_capture.h"
 #include "support/x87_oracle.h"
+#include "textio/console_reader.h"
 #include "textio/number_input.h"
 #include "textio/power_of_ten.h"
 
@@ -325,6 +326,84 @@ TEST(ParseReal, RejectedFormsHandBackTheDigitsTakenUnsigned) {
     EXPECT_FALSE(o.converted);
     EXPECT_TRUE(less(o.value, scaleByPowerOfTen(ExtendedOne, 64)));
     EXPECT_FALSE(signBit(o.value));
+}
+
+// The exact value of at most 19 digits, built here: the integer normalized
+// into the significand, negated when asked.
+Extended exactDigits(const std::string& digits, bool negative) {
+    std::uint64_t d = 0;
+    for (char c : digits)
+        d = d * 10 + static_cast<std::uint64_t>(c - '0');
+    Extended x = ExtendedZero;
+    if (d != 0) {
+        int shift = 0;
+        while ((d << shift) >> 63 == 0)
+            ++shift;
+        x = makeExtended(false, ExtendedBias + 63 - shift, d << shift);
+    }
+    return negative ? negate(x) : x;
+}
+
+// Digit runs of every length up to the 19 the exact integer takes without a
+// test, split by the point at every place, with and without a sign and with
+// as many leading zeros as keep the token within the reader's 64 bytes: each
+// run starts anywhere against the groups of eight taken at a time. The
+// exponent cancels the fraction digits, so every value is the exact integer.
+TEST(ParseReal, DigitRunsAcrossTheGroupsOfEight) {
+    std::uint64_t seed = 19;
+    int tokens = 0;
+    for (int significant = 1; significant <= 19; ++significant) {
+        for (int zeros : {0, 1, 5, 7, 8, 9, 15, 16, 17, 30}) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            std::string digits(static_cast<std::size_t>(zeros), '0');
+            digits += static_cast<char>('1' + seed % 9);
+            for (int k = 1; k < significant; ++k)
+                digits += static_cast<char>('0' + (seed >> (k * 3 % 60)) % 10);
+            if (significant == 19) digits[static_cast<std::size_t>(zeros)] = '1'; // below 2^64
+            for (std::size_t point = 0; point <= digits.size(); ++point) {
+                for (const char* sign : {"", "-", "+"}) {
+                    const std::size_t fraction = digits.size() - point;
+                    std::string t = cat({sign, digits.substr(0, point)});
+                    if (point < digits.size() || seed % 2 == 0)
+                        t += cat({".", digits.substr(point)});
+                    if (fraction > 0 || seed % 3 == 0) t += cat({"e", std::to_string(fraction)});
+                    if (t.size() > static_cast<std::size_t>(RealTokenLimit)) continue;
+                    RealOutcome o = parseBoth(t);
+                    ++tokens;
+                    EXPECT_TRUE(o.converted) << t;
+                    EXPECT_EQ(hex(o.value), hex(exactDigits(digits, sign[0] == '-'))) << t;
+                }
+            }
+        }
+    }
+    EXPECT_GT(tokens, 5000);
+}
+
+// A byte that is no digit at each place of a run of 24 digits, so at each
+// place of a group of eight: every byte next to the digits ('/' and ':'),
+// with the digits' low half ('\xb5') or one that carries when six is added
+// ('\xfa' to '\xff'), NUL, the point and the exponent's mark. The token fails
+// there, handing back the digits before it as an integer (exact up to 19).
+TEST(ParseReal, TheFirstByteThatIsNoDigitStopsTheGroup) {
+    const std::string run = "123456789012345678901234";
+    for (std::size_t at = 0; at < 19; ++at) {
+        for (char bad : {'/', ':', '\xb5', '\xfa', '\xff', '\0', 'a', ' '}) {
+            std::string t = run;
+            t[at] = bad;
+            RealOutcome o = parseBoth(t);
+            EXPECT_FALSE(o.converted) << at << " " << static_cast<int>(bad);
+            EXPECT_EQ(hex(o.value), hex(exactDigits(run.substr(0, at), false)))
+                << at << " " << static_cast<int>(bad);
+        }
+        // A point or an exponent there is no failure: the digits before it
+        // are the integer part.
+        for (const char* end : {".", "e0", ".e+0"}) {
+            const std::string t = cat({run.substr(0, at), end});
+            RealOutcome o = parseBoth(t);
+            EXPECT_TRUE(o.converted) << t;
+            EXPECT_EQ(hex(o.value), hex(exactDigits(run.substr(0, at), false))) << t;
+        }
+    }
 }
 
 TEST(ParseReal, RoundingOfTheSteps) {

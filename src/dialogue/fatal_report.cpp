@@ -69,8 +69,6 @@ namespace {
 // stack left, and a run writes at most one report.
 char programName[ProgramNameLimit + 1];
 char report[ReportCapacity];
-char16_t wide[ReportCapacity];
-std::uint8_t bytes[ReportCapacity * 4];
 
 } // namespace
 
@@ -89,21 +87,18 @@ void fatalReport(const Fault& fault) {
     const unsigned offset =
         static_cast<unsigned>((inHand.position - platform::imageBase()) & 0xFFFFFFFFu);
 
+    // The file name comes in the console's code page already, and the rest
+    // of the report is ASCII, the same bytes in every such page: the report
+    // goes out as composed, with no second conversion.
     const int length = composeReport(inHand, module, offset, report, ReportCapacity);
-
-    // The report as 16-bit text for the console's code page; bytes of the
-    // file name beyond ASCII are left to that conversion.
-    for (int i = 0; i < length; ++i)
-        wide[i] = static_cast<unsigned char>(report[i]);
-    const std::int32_t byteCount =
-        platform::convertText(platform::CodePage::Console, wide, length, bytes, sizeof bytes);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(report);
 
     // Two writes, their outcome not looked at: with no usable standard
     // error the report is lost and the exit status is still 1.
     const platform::Handle error = platform::standardHandle(platform::StdStream::Error);
     if (error != platform::InvalidHandle) {
         static constexpr std::uint8_t crlf[2] = {13, 10};
-        (void)platform::writeBytes(error, bytes, byteCount);
+        (void)platform::writeBytes(error, bytes, length);
         (void)platform::writeBytes(error, crlf, 2);
     }
 

@@ -54,7 +54,7 @@ ReadResult readBytes(Handle handle, std::uint8_t* buffer, std::int32_t capacity)
 std::int32_t writeBytes(Handle handle, const std::uint8_t* bytes, std::int32_t count);
 
 // Converts 16-bit characters to the system's 8-bit text code page (as text
-// for standard output) or to the console's code page (for the report).
+// for standard output) or to the console's code page.
 // Returns the number of bytes written to out, at most capacity.
 enum class CodePage { Text, Console };
 std::int32_t convertText(CodePage page, const char16_t* text, std::int32_t length,
@@ -70,10 +70,11 @@ inline std::int32_t convertToAscii(const char16_t* text, std::int32_t length, st
     return n;
 }
 
-// The running program's file name without its directory, NUL-terminated and
-// cut to capacity - 1 characters. Returns its length. When the system cannot
-// give the program's path, the last part of the name it was started under
-// stands in; 0 when that is empty too.
+// The running program's file name without its directory, in the console's
+// code page (as the report shows it; where that page is ASCII, each byte
+// beyond ASCII is '?'), NUL-terminated and cut to capacity - 1 bytes. Returns its length. When the
+// system cannot give the program's path, the last part of the name it was started under stands in;
+// 0 when that is empty too.
 std::size_t programFileName(char* out, std::size_t capacity);
 
 // The address at which the program's loaded image starts, so that a code

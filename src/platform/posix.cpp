@@ -106,9 +106,11 @@ std::size_t programFileName(char* out, std::size_t capacity) {
 #endif
     const char* name = std::strrchr(full, '/');
     name = name != nullptr ? name + 1 : full;
+    // The console's code page is ASCII here: a byte beyond it is shown as
+    // '?', as the console conversion shows a character it lacks.
     std::size_t len = 0;
     for (; name[len] != '\0' && len + 1 < capacity; ++len)
-        out[len] = name[len];
+        out[len] = static_cast<unsigned char>(name[len]) < 0x80 ? name[len] : '?';
     out[len] = '\0';
     return len;
 }

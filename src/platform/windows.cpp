@@ -46,15 +46,41 @@ std::int32_t toCodePage(UINT codePage, const wchar_t* wide, std::int32_t length,
     return done;
 }
 
+// Ctrl+C and Ctrl+Break end the run as the system's own handler ends a
+// console program, with STATUS_CONTROL_C_EXIT and nothing more written (what
+// is held for the output is dropped). Said here rather than left to the
+// system, as one host's default handler ends the process with status 0,
+// which reads as a run that succeeded. A process started with Ctrl+C
+// ignored never gets the event, as before.
+BOOL WINAPI endOnInterrupt(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+// The run never ends its main thread but by ending the whole process. One
+// host ends only the thread that a quit signal reaches, the process then
+// ending with status 0 when that was its last thread; watched from a thread
+// of its own, such an end is made the end of an interrupted run instead.
+DWORD WINAPI watchMainThread(void* mainThread) {
+    WaitForSingleObject(static_cast<HANDLE>(mainThread), INFINITE);
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
 } // namespace
 
 void startUp(const char*) {
-    // Nothing to put in force: a write to a pipe whose reader has gone simply
-    // fails with ERROR_NO_DATA, and the handles are used raw, without any
-    // text-mode translation by the runtime. The name the program was started
-    // under is not needed: GetModuleFileNameW, given room for the longest
-    // path the system has, names the running image wherever it lies (and
-    // should it ever give nothing, the report names the program itself).
+    // A write to a pipe whose reader has gone simply fails with
+    // ERROR_NO_DATA, and the handles are used raw, without any text-mode
+    // translation by the runtime. The name the program was started under is
+    // not needed: GetModuleFileNameW, given room for the longest path the
+    // system has, names the running image wherever it lies (and should it
+    // ever give nothing, the report names the program itself).
+    SetConsoleCtrlHandler(endOnInterrupt, TRUE);
+    HANDLE self = nullptr;
+    if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self,
+                        SYNCHRONIZE, FALSE, 0))
+        CloseHandle(CreateThread(nullptr, 65536, watchMainThread, self,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
 }
 
 ErrorNumbering errorNumbering() {
@@ -127,7 +153,7 @@ std::size_t programFileName(char* out, std::size_t capacity) {
     for (DWORD i = 0; i < n; ++i)
         if (path[i] == L'\\') start = i + 1;
     // The name only appears in the report, which goes out in the console's
-    // code page, so it is converted to that page here.
+    // code page: it is converted to that page here, and only here.
     std::size_t room = capacity - 1 < 0x7FFFFFFF ? capacity - 1 : 0x7FFFFFFF;
     std::int32_t len =
         toCodePage(GetOEMCP(), path + start, static_cast<std::int32_t>(n - start),

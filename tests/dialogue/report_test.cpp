@@ -210,11 +210,26 @@ TEST_F(FatalReportTest, ModuleIsTheProgramsOwnNameWhenThePlatformGivesNone) {
                            "Floating point overflow.\r\n\r\n");
 }
 
-TEST_F(FatalReportTest, NameBeyondAsciiGoesThroughTheConsoleConversion) {
-    sys().programName = "g\xc3\xa1uss";
-    reportAndExit(makeFault(EOverflow, OverflowMessage, sys().imageBase));
-    EXPECT_EQ(sys().error.rfind("Exception EOverflow in module g??uss at 00000000.", 0), 0u)
-        << sys().error;
+// The platform gives the name in the console's code page already: its bytes,
+// those beyond ASCII too, go into the report as they are, not converted a
+// second time.
+TEST_F(FatalReportTest, NameBeyondAsciiIsWrittenAsThePlatformGivesIt) {
+    const struct {
+        const char* name;
+        const char* given;
+    } names[] = {
+        {"a code page 437 e acute", "r\x82solve.exe"},
+        {"a Latin-1 a acute", "g\xe1uss"},
+        {"UTF-8 bytes", "g\xc3\xa1uss"},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.name);
+        SetUp();
+        sys().programName = n.given;
+        reportAndExit(makeFault(EOverflow, OverflowMessage, sys().imageBase));
+        EXPECT_EQ(sys().error, std::string("Exception EOverflow in module ") + n.given +
+                                   " at 00000000.\r\nFloating point overflow.\r\n\r\n");
+    }
 }
 
 } // namespace

@@ -279,6 +279,32 @@ TEST(ReportModuleName, FallsBackToTheNameStartedUnderThenToGauss) {
     close(top);
 }
 
+// A file name beyond ASCII is shown in the console's code page, converted
+// once: on Windows (under Wine, whose console page in the C locale is code
+// page 437) the e acute of r\u00e9solve.exe is the byte 82 there; where the
+// console's page is ASCII each byte beyond it is a '?' (two for the e
+// acute's UTF-8). The WebAssembly module has one fixed name.
+TEST(ReportModuleName, ANameBeyondAsciiInTheConsolesCodePage) {
+    if (testing::wasmProgram()) GTEST_SKIP() << "the module's name is fixed";
+    const bool windows = testing::windowsProgram();
+    const std::string file = std::string("r\xc3\xa9solve") + (windows ? ".exe" : "");
+    const std::string shown = windows ? "r\x82solve.exe" : "r??solve";
+    Scratch dir;
+    const int top = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(top, 0);
+    copyFile(testing::programUnderTest(), top, file.c_str());
+    close(top);
+    testing::RunSetup setup;
+    setup.program = dir.file(file.c_str());
+    setup.environment = {"LC_ALL=C.UTF-8"};
+    const testing::RunResult r = runWithFiles(dir, "x\n", setup);
+    EXPECT_EQ(r.exitStatus, 1) << r.err;
+    const testing::ReportParts parts = testing::parseReport(r.err);
+    ASSERT_TRUE(parts.wellFormed) << r.err;
+    EXPECT_EQ(parts.module, shown) << ::testing::PrintToString(r.err);
+    EXPECT_EQ(parts.message, "Invalid numeric input.");
+}
+
 // --- A terminal that hangs up ----------------------------------------------
 
 // The terminal closes while the program waits at the order prompt; with

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -254,6 +255,15 @@ bool Child::send(std::string_view bytes) {
 
 void Child::closeInput() {
     closeIfOpen(toChild);
+}
+
+bool Child::unreadInput(int* count) const {
+    // A pipe tells from either end how much it holds.
+    return toChild >= 0 && ioctl(toChild, FIONREAD, count) == 0;
+}
+
+bool Child::sendSignal(int signal) const {
+    return pid > 0 && kill(pid, signal) == 0;
 }
 
 void Child::readOutput(std::size_t count) {

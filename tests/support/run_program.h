@@ -127,6 +127,11 @@ class Child {
     // a pipe holds). False when the program no longer reads.
     bool send(std::string_view bytes);
     void closeInput();
+    // InputSetup::Held: how many bytes sent the program has not read yet;
+    // false when that cannot be told.
+    bool unreadInput(int* count) const;
+    // Sends the program a signal; false when it cannot be sent.
+    bool sendSignal(int signal) const;
     // Reads standard output (a pipe) until it holds at least count bytes, or
     // ends.
     void readOutput(std::size_t count);

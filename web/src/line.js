@@ -83,12 +83,20 @@ function cut(state, keep) {
   if (keep >= state.edit.length) return '';
   const { cols } = state;
   state.edit = state.edit.slice(0, keep);
-  const land = advance(cursorAt(state.start, cols), visibleText(state.edit), cols);
-  const target = { o: land.o, pending: false }; // the first cell cleared
+  const shown = visibleText(state.edit);
+  const land = advance(cursorAt(state.start, cols), shown, cols);
+  // The first cell cleared is the one after what is kept, on the next row
+  // when that fills its row. But the cursor may not have left that row: a
+  // tab on the last cell, waiting to wrap, moves it nowhere. The erase then
+  // clears from that last cell and writes the character kept there again,
+  // which leaves the cursor waiting to wrap as before.
+  const stayed = land.pending && rowOf(state.cursor, cols) < land.o / cols;
+  const again = stayed ? shown.slice(lastCodePoint(shown)) : '';
+  const target = { o: land.o - (again ? 1 : 0), pending: false }; // the first cell cleared
   const up = rowOf(state.cursor, cols) - rowOf(target, cols);
   const col = target.o % cols;
-  state.cursor = target;
-  return (up > 0 ? `\x1b[${up}A` : '') + '\r' + (col > 0 ? `\x1b[${col}C` : '') + '\x1b[J';
+  state.cursor = again ? land : target;
+  return (up > 0 ? `\x1b[${up}A` : '') + '\r' + (col > 0 ? `\x1b[${col}C` : '') + '\x1b[J' + again;
 }
 
 const lastCodePoint = (s) => {

@@ -53,6 +53,12 @@ test('an erase moves back across the rows a long line wraps over', () => {
     ['x'.repeat(169), '\x15', '\x1b[1A\r\x1b[31C\x1b[J'], // two full rows, the wrap pending
     ['x'.repeat(170), '\x15', '\x1b[2A\r\x1b[31C\x1b[J'],
     ['\t\t', '\x7f', '\r\x1b[32C\x1b[J'], // tab stops at 32, then 40
+    // A tab on a row's last cell, the wrap pending, moves the cursor nowhere:
+    // its erase clears from that cell and writes the x there again.
+    ['x'.repeat(69) + '\t', '\x7f', '\r\x1b[99C\x1b[Jx'],
+    ['x'.repeat(169) + '\t', '\x7f', '\r\x1b[99C\x1b[Jx'],
+    ['x'.repeat(68) + '\t', '\x7f', '\r\x1b[99C\x1b[J'], // the tab to the last cell
+    ['x'.repeat(61) + '\t', '\x7f', '\r\x1b[92C\x1b[J'], // to the last tab stop, 96
   ];
   for (const [typedText, keys, echo] of cases) {
     const s = newLine(100);

@@ -14,6 +14,9 @@ import { parseEntry } from './matrix.js';
 import { decodeFragment, encodeFragment } from './fragment.js';
 import { withoutColour } from './screen.js';
 import { visibleText } from './visible.js';
+import { outcomeOf, statusText } from './outcome.js';
+import { resultPanel } from './result.js';
+import { isTable } from './table.js';
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder('latin1');
@@ -212,6 +215,7 @@ function newRun(file = null) {
     timing: null,
   };
   line = newLine(term.cols);
+  result.clear();
   write(''); // after everything written before
   drawing = drawing.then(() => term.reset());
   setStatus('running');
@@ -281,7 +285,9 @@ async function show(r, answer, started) {
     }
   } else {
     r.done = true;
-    setStatus(`exit status ${answer.status}: press Enter or New run for another run`, answer.status !== 0);
+    const outcome = outcomeOf({ ...answer, input: input() });
+    result.show(outcome);
+    setStatus(statusText(outcome), answer.status !== 0);
   }
   await pending;
   await frame();
@@ -303,6 +309,7 @@ function failRun(message) {
   run.pending = [];
   run.failed = message;
   // Said beside the terminal, which shows the program's screen only.
+  result.show(outcomeOf({ status: null, output: new Uint8Array(0), fault: message }));
   setStatus(`the run stopped: ${message}. Press Enter or New run for another run`, true);
   updateButtons();
 }
@@ -388,6 +395,7 @@ function shareLink() {
 function note(text) {
   $('note').textContent = text;
 }
+const result = resultPanel(document, note);
 
 buttons.download.addEventListener('click', () => {
   save(run.result.output, 'gauss-transcript.txt');
@@ -429,6 +437,17 @@ $('open-file').addEventListener('change', async (event) => {
   startedAt = performance.now();
   const bytes = new Uint8Array(await file.arrayBuffer());
   event.target.value = '';
+  // A table (a CSV or TSV file, or rows of numbers) is for the matrix entry.
+  const text = new TextDecoder().decode(bytes);
+  if (/\.(csv|tsv)$/i.test(file.name) || isTable(text)) {
+    startedAt = null;
+    entryA.value = text;
+    entryB.value = '';
+    checkEntry();
+    entryA.focus();
+    note(`${file.name} is in the matrix entry: press Run there.`);
+    return;
+  }
   term.focus();
   await newRun(bytes);
 });
@@ -440,21 +459,23 @@ const entryB = $('matrix-b');
 const entryCheck = $('matrix-check');
 const entryRun = $('matrix-run');
 function checkEntry() {
-  const { order, problems, input: text } = parseEntry(entryA.value, entryB.value);
+  const { order, problems, notes, input: text } = parseEntry(entryA.value, entryB.value);
   entryCheck.replaceChildren();
   const head = document.createElement('p');
   head.textContent = text ? `Order ${order}: ready to run.` : order ? `Order ${order} (${order} rows of A).` : '';
   entryCheck.append(head);
-  if (order && problems.length) {
+  const said = [...(order ? problems : []), ...notes.map((n) => ({ ...n, note: true }))];
+  if (said.length) {
     const list = document.createElement('ul');
-    for (const p of problems.slice(0, 8)) {
+    for (const p of said.slice(0, 8)) {
       const item = document.createElement('li');
       item.textContent = `${p.where}: ${p.message}`;
+      if (p.note) item.className = 'note';
       list.append(item);
     }
-    if (problems.length > 8) {
+    if (said.length > 8) {
       const item = document.createElement('li');
-      item.textContent = `and ${problems.length - 8} more`;
+      item.textContent = `and ${said.length - 8} more`;
       list.append(item);
     }
     entryCheck.append(list);

@@ -54,13 +54,8 @@ test('first view: explains itself, and passes axe', async () => {
   assert.deepEqual(problems, []);
 });
 
-test('the matrix entry takes a spreadsheet paste, refuses a decimal comma, and runs order 50', async () => {
+test('the matrix entry takes a spreadsheet paste and runs order 50', async () => {
   const { page, problems } = await openPage(browser());
-  // A decimal-comma spreadsheet: refused by name, Run not offered.
-  await paste(page, '#matrix-a', '1\t2,5\t3\r\n4\t5\t6\r\n');
-  await page.waitForSelector('#matrix-check li');
-  assert.match(await page.textContent('#matrix-check'), /A line 1, number 2: "2,5" has a decimal comma: write 2\.5/);
-  assert.equal(await page.isDisabled('#matrix-run'), true);
   // A short row says where.
   await page.fill('#matrix-a', '1 2 3\n4 5');
   assert.match(await page.textContent('#matrix-check'), /A line 2: 2 numbers, 3 expected/);

@@ -11,6 +11,8 @@ packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev googletest python3
           clang libclang-rt-14-dev
           # the format check: the style file is written for clang-format 14
           clang-format-14
+          # the double path's proof scripts (src/solver/proof)
+          gappa
           # the page's browser tests
           chromium)
 # The cross targets' compilers and what runs their programs: the packages

@@ -20,6 +20,10 @@ inline constexpr double IntervalFactor = 0x1.0000000004p-64;
 // b = 0 and its ends clear of underflow.
 inline constexpr double ProductFloor = 0x1p-900;
 
+// Veltkamp's factor 2^27 + 1: splits a double into halves of at most 26
+// significant bits (no overflow below 2^996).
+inline constexpr double VeltkampFactor = 0x1p27 + 1;
+
 // Shift: (x + Shift) - Shift is x rounded to a whole number, ties to even,
 // for |x| < 2^51.
 inline constexpr double Shift = 0x1.8p52;

@@ -86,8 +86,6 @@ template <int Lanes, bool FusedHardware> struct VectorLanes {
     }
 };
 
-inline constexpr double VeltkampFactor = 0x1p27 + 1;
-
 // A vector's lanes from memory and back; lane 0 first, as every target here
 // lays a vector out.
 template <class P> GAUSS_LANES_TARGET inline typename P::V load(const double* x) {

@@ -285,10 +285,9 @@ def main():
     parser.add_argument("--self-test-mutants", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
 
-    # The tree this runner belongs to, wherever it is started from.
-    source = Path(subprocess.run(["git", "rev-parse", "--show-toplevel"], check=True,
-                                 cwd=Path(__file__).resolve().parent, capture_output=True,
-                                 text=True).stdout.strip())
+    # The tree this runner belongs to, wherever it is started from (the
+    # folder above tools/: the check needs no git, as in a copy of the tree).
+    source = Path(__file__).resolve().parent.parent
     if args.self_test:
         return self_test(source)
     mutants = parse_mutants(args.mutants) if args.mutants else []

@@ -20,6 +20,7 @@
 
 #include "support/report_text.h"
 #include "support/run_program.h"
+#include "support/scratch.h"
 #include "support/terminal_session.h"
 #include "support/whole_runs.h"
 
@@ -27,23 +28,8 @@ namespace gauss {
 namespace {
 
 using testing::reportSummary;
+using testing::Scratch;
 using testing::windowsProgram;
-
-// A directory of its own for one test, removed with what is left in it.
-struct Scratch {
-    std::string path;
-    Scratch() {
-        char name[] = "/tmp/gauss-e2e-XXXXXX";
-        if (mkdtemp(name) == nullptr) std::abort();
-        path = name;
-    }
-    ~Scratch() {
-        // rm takes trees deeper than any single path can name.
-        const std::string command = "rm -rf '" + path + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
-    std::string file(const char* name) const { return path + "/" + name; }
-};
 
 std::string readAll(int fd) {
     std::string text;

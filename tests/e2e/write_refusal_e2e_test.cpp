@@ -18,12 +18,14 @@
 
 #include "support/report_text.h"
 #include "support/run_program.h"
+#include "support/scratch.h"
 
 namespace gauss {
 namespace {
 
 using testing::parseReport;
 using testing::reportSummary;
+using testing::Scratch;
 
 // Order 5, a regular system; every number a short integer.
 const std::string OrderFive = "5\n"
@@ -35,20 +37,6 @@ const std::string OrderFive = "5\n"
                               "7\n-1\n4\n2\n9\n"
                               "0\n";
 
-struct Scratch {
-    std::string path;
-    Scratch() {
-        char name[] = "/tmp/gauss-e2e-XXXXXX";
-        if (mkdtemp(name) == nullptr) std::abort();
-        path = name;
-    }
-    ~Scratch() {
-        unlink((path + "/in").c_str());
-        unlink((path + "/out").c_str());
-        rmdir(path.c_str());
-    }
-};
-
 // A run of the interposed program, standard input from a file, standard
 // output into the file `output` (a path: /dev/null is a character device).
 testing::RunResult run(const Scratch& dir, const std::string& output,
@@ -57,7 +45,7 @@ testing::RunResult run(const Scratch& dir, const std::string& output,
     setup.program = GAUSS_WRITE_REFUSAL_PATH;
     setup.useEmulator = false;
     setup.input = testing::InputSetup::File;
-    setup.inputPath = dir.path + "/in";
+    setup.inputPath = dir.file("in");
     setup.output = testing::OutputSetup::File;
     setup.outputPath = output;
     setup.environment = std::move(environment);
@@ -67,13 +55,13 @@ testing::RunResult run(const Scratch& dir, const std::string& output,
 TEST(WriteRefusal, EachWriteOfAnOrderFiveRunOnAFileReportsAtItsStatementsCheck) {
     Scratch dir;
     {
-        const int in = open((dir.path + "/in").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = open((dir.file("in")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ASSERT_GE(in, 0);
         ASSERT_EQ(write(in, OrderFive.data(), OrderFive.size()),
                   static_cast<ssize_t>(OrderFive.size()));
         close(in);
     }
-    const std::string file = dir.path + "/out";
+    const std::string file = dir.file("out");
 
     // The whole run on a file, and the statements' sizes from the run on a
     // character device, where each statement is one write.
@@ -114,7 +102,7 @@ TEST(WriteRefusal, EachWriteOfAnOrderFiveRunOnAFileReportsAtItsStatementsCheck) 
         for (std::size_t t = 0; t < token; ++t)
             start = input.find('\n', start) + 1;
         input.replace(start, input.find('\n', start) - start, "x");
-        const int in = open((dir.path + "/in").c_str(), O_WRONLY | O_TRUNC);
+        const int in = open((dir.file("in")).c_str(), O_WRONLY | O_TRUNC);
         ASSERT_EQ(write(in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
         close(in);
         const testing::RunResult bad = run(dir, file, {});
@@ -122,7 +110,7 @@ TEST(WriteRefusal, EachWriteOfAnOrderFiveRunOnAFileReportsAtItsStatementsCheck) 
         EXPECT_NE(parseReport(bad.err).offset, checkOf[token]) << "token " << token + 1;
     }
     {
-        const int in = open((dir.path + "/in").c_str(), O_WRONLY | O_TRUNC);
+        const int in = open((dir.file("in")).c_str(), O_WRONLY | O_TRUNC);
         ASSERT_EQ(write(in, OrderFive.data(), OrderFive.size()),
                   static_cast<ssize_t>(OrderFive.size()));
         close(in);

@@ -20,6 +20,12 @@ inline std::uint64_t loadEight(const std::uint8_t* p) {
     return w;
 }
 
+// Stores w's eight bytes at p, the lowest first.
+inline void storeEight(std::uint8_t* p, std::uint64_t w) {
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    std::memcpy(p, &w, sizeof w);
+}
+
 // The top bit of each byte of w below limit (limit at most 128), exact for
 // the lowest such byte: a byte above it may be flagged by the borrow it
 // passes on, never one below. Zero when there is none.

@@ -131,11 +131,10 @@ void writeInteger(ConsoleWriter& w, std::int32_t value) {
     appendBytes(w, reinterpret_cast<const std::uint8_t*>(digits), length);
 }
 
-void writeChar(ConsoleWriter& w, char16_t ch) {
+void writeCharByConversion(ConsoleWriter& w, char16_t ch) {
     if (!ensureOpen(w)) return;
     if (ch < 0x80) {
-        // ASCII, NUL included, is its own byte.
-        // The buffer has room for one byte between calls.
+        // Only now open: ASCII, NUL included, is its own byte.
         w.buffer[w.fill++] = static_cast<std::uint8_t>(ch);
         if (w.fill == WriterBufferSize) handOver(w);
         return;
@@ -147,11 +146,6 @@ void writeChar(ConsoleWriter& w, char16_t ch) {
 void writeAscii(ConsoleWriter& w, const char* text, std::int32_t length) {
     if (!ensureOpen(w)) return;
     appendBytes(w, reinterpret_cast<const std::uint8_t*>(text), length);
-}
-
-void takeBuilt(ConsoleWriter& w, std::int32_t length) {
-    w.fill += length;
-    if (w.fill == WriterBufferSize) handOver(w);
 }
 
 void writeLineByItems(ConsoleWriter& w, const char* head, std::int32_t headLength,
@@ -177,10 +171,6 @@ void endLine(ConsoleWriter& w) {
         }
     }
     endStatement(w);
-}
-
-void endStatement(ConsoleWriter& w) {
-    if (w.open && w.handOnAtStatementEnd) handOver(w);
 }
 
 void writeOutBuffer(ConsoleWriter& w) {

@@ -28,7 +28,20 @@ extern ConsoleWriter consoleWriter;
 
 void writeText(ConsoleWriter& w, const char16_t* text); // null or empty appends nothing
 void writeInteger(ConsoleWriter& w, std::int32_t value);
-void writeChar(ConsoleWriter& w, char16_t ch);
+// writeChar, endStatement and takeBuilt: each is called once an entry of a
+// listing, so their common cases are here, inline, and the rest out of line.
+void writeCharByConversion(ConsoleWriter& w, char16_t ch);
+void writeOutBuffer(ConsoleWriter& w);
+inline void writeChar(ConsoleWriter& w, char16_t ch) {
+    if (w.open && ch < 0x80) {
+        // ASCII, NUL included, is its own byte; the buffer has room for one
+        // byte between calls, and is handed on when that fills it.
+        w.buffer[w.fill++] = static_cast<std::uint8_t>(ch);
+        if (w.fill == WriterBufferSize) writeOutBuffer(w);
+        return;
+    }
+    writeCharByConversion(w, ch);
+}
 // Appends bytes that are already ASCII text (the real text form).
 void writeAscii(ConsoleWriter& w, const char* text, std::int32_t length);
 // An item of exactly length ASCII bytes may be built in place: roomFor gives
@@ -40,14 +53,18 @@ inline char* roomFor(ConsoleWriter& w, std::int32_t length) {
                ? reinterpret_cast<char*>(w.buffer + w.fill)
                : nullptr;
 }
-void takeBuilt(ConsoleWriter& w, std::int32_t length);
+inline void takeBuilt(ConsoleWriter& w, std::int32_t length) {
+    w.fill += length;
+    if (w.fill == WriterBufferSize) writeOutBuffer(w);
+}
 void endLine(ConsoleWriter& w);
 // writeLine's items one by one.
 void writeLineByItems(ConsoleWriter& w, const char* head, std::int32_t headLength,
                       const std::int32_t* values, std::int32_t count, const char* tail,
                       std::int32_t tailLength);
-void endStatement(ConsoleWriter& w);
-void writeOutBuffer(ConsoleWriter& w);
+inline void endStatement(ConsoleWriter& w) {
+    if (w.open && w.handOnAtStatementEnd) writeOutBuffer(w);
+}
 void close(ConsoleWriter& w);
 
 // A line of ready-made ASCII text and decimal integers: head, each of the

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "arith/wide.h"
+#include "textio/byte_words.h"
 #include "textio/power_of_ten.h"
 
 namespace gauss {
@@ -32,10 +33,19 @@ inline void putPair(char* out, unsigned v) {
     std::memcpy(out, DigitPairs + 2 * v, 2);
 }
 
-// The four digits of v < 10^4, as two independent pairs.
-inline void putFour(char* out, unsigned v) {
-    putPair(out, v / 100);
-    putPair(out + 2, v % 100);
+// The eight decimal digits of v < 10^8, leading zeros included, as one word
+// of ASCII bytes, the first digit lowest: the two halves of four digits in
+// 32-bit lanes, each split into pairs in 16-bit lanes, each pair into digits
+// in bytes. Each split divides all lanes at once by a multiplication: x / 100
+// is (x * 5243) >> 19 for x < 10^4, x / 10 is (x * 103) >> 10 for x < 100,
+// and no lane's product reaches the next lane.
+inline std::uint64_t eightDigitText(std::uint32_t v) {
+    const std::uint64_t fours = (v / 10'000) | (static_cast<std::uint64_t>(v % 10'000) << 32);
+    const std::uint64_t hundreds = ((fours * 5243) >> 19) & 0x0000007F0000007FULL;
+    const std::uint64_t pairs = hundreds | ((fours - hundreds * 100) << 16);
+    const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;
+    const std::uint64_t digits = tens | ((pairs - tens * 10) << 8);
+    return digits + EachByte * '0';
 }
 
 constexpr std::uint64_t TenToThe17 = 100'000'000'000'000'000ULL;
@@ -133,19 +143,17 @@ std::int32_t formatReal(Extended value, char* out) {
     }
 
     out[0] = signBit(value) ? '-' : ' ';
-    // Q < 10^15 (and at least 10^14 unless the value is zero). The top seven digits (the lead and
-    // six after the point) and the last eight, each cut into independent groups of four and two, so
-    // that no digit waits for the division that gives the next.
-    const unsigned top = static_cast<unsigned>(Q / 100'000'000ULL);
-    const unsigned low = static_cast<unsigned>(Q % 100'000'000ULL);
-    const unsigned lead = top / 1'000'000;
-    const unsigned high = top % 1'000'000;
-    out[1] = static_cast<char>('0' + lead);
+    // Q < 10^15 (and at least 10^14 unless the value is zero): the top seven
+    // digits (the lead and six after the point) and the last eight, each
+    // group as one word. The top group goes one place early, behind a leading
+    // zero, and the lead then moves over it to make room for the point.
+    const std::uint32_t top = static_cast<std::uint32_t>(Q / 100'000'000ULL);
+    const std::uint32_t low = static_cast<std::uint32_t>(Q % 100'000'000ULL);
+    auto* const bytes = reinterpret_cast<std::uint8_t*>(out);
+    storeEight(bytes + 1, eightDigitText(top));
+    out[1] = out[2];
     out[2] = '.';
-    putPair(out + 3, high / 10'000);
-    putFour(out + 5, high % 10'000);
-    putFour(out + 9, low / 10'000);
-    putFour(out + 13, low % 10'000);
+    storeEight(bytes + 9, eightDigitText(low));
     out[17] = 'E';
     out[18] = exponent < 0 ? '-' : '+';
     // |exponent| <= 4952 for any extended value, so four digits always hold it.

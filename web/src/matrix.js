@@ -7,7 +7,7 @@
 import { rowsOf } from './table.js';
 
 export const MAX_ORDER = 50;
-const TOKEN_LIMIT = 64; // the longest number the program reads whole
+export const TOKEN_LIMIT = 64; // the longest number the program reads whole
 
 // The program's real form: an optional sign with something after it,
 // digits, a period with digits, an exponent with at least one digit.

@@ -3,6 +3,7 @@
 // Nothing here solves or checks the system again; the solution is the
 // program's own digits, shown in ordinary decimal notation beside its form.
 
+import { MAX_ORDER, TOKEN_LIMIT } from './matrix.js';
 import { visibleBytes } from './visible.js';
 
 const PROMPT = /^Entre com (A|B)(\d+): $/;
@@ -10,6 +11,7 @@ const ORDER_PROMPT = 'Entre com a ordem da matriz A: ';
 const INCONSISTENT = 'Sistema incompativel.';
 const INDETERMINATE = 'Sistema compativel e indeterminado. ';
 const SOLUTION_HEADING = '\r\nX:\r\n';
+const INTEGER_TOKEN_LIMIT = 32; // the longest order the program reads whole
 const latin1 = new TextDecoder('latin1');
 
 // ---- Numbers as the program writes them, in ordinary decimal notation ----
@@ -75,7 +77,7 @@ function answerName(prompt, aPrompts) {
   // floor((k-1)/n)+1, column (k-1)%n+1.
   const k = aPrompts;
   const places = new Set();
-  for (let n = 1; n <= 50; ++n) {
+  for (let n = 1; n <= MAX_ORDER; ++n) {
     if (k > n * n) continue;
     const i = Math.floor((k - 1) / n) + 1;
     const j = ((k - 1) % n) + 1;
@@ -85,9 +87,10 @@ function answerName(prompt, aPrompts) {
 }
 
 // The bytes that the index-th read of the run took as its number: reads
-// skip blanks (bytes 0 to 32 but 26) and line ends, take at most `limit`
-// bytes up to a blank, and then drop the rest of their line; byte 26 ends
-// the input. Returns { token, cut } or null when the input ended first.
+// skip blanks (bytes 0 to 32 but 26) and line ends, take at most 32 bytes
+// for the order and TOKEN_LIMIT for a real, up to a blank, and then drop
+// the rest of their line; byte 26 ends the input. Returns { token, cut }
+// or null when the input ended first.
 export function tokenRead(input, index) {
   let at = 0;
   const end = input.indexOf(26) >= 0 ? input.indexOf(26) : input.length;
@@ -95,7 +98,7 @@ export function tokenRead(input, index) {
   for (let k = 0; ; ++k) {
     while (at < end && blank(input[at])) ++at;
     if (at >= end) return null;
-    const limit = k === 0 ? 32 : 64;
+    const limit = k === 0 ? INTEGER_TOKEN_LIMIT : TOKEN_LIMIT;
     const start = at;
     while (at < end && !blank(input[at]) && at - start < limit) ++at;
     const token = input.subarray(start, at);

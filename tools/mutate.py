@@ -169,7 +169,9 @@ class Copy:
             return [["sh", "-c", self.command]]
         return [["cmake", "--preset", "release"],
                 ["cmake", "--build", "--preset", "release", "-j", str(self.jobs)],
-                ["ctest", "--preset", "release", "-j", str(self.jobs)]
+                # The runner's own tests look for the mutants' text, which a
+                # mutant takes away: they would catch every one.
+                ["ctest", "--preset", "release", "-j", str(self.jobs), "-E", "^MutationRunner[.]"]
                 + (["--stop-on-failure"] if self.first_failure else [])]
 
     def test(self, log, timeout):

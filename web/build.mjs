@@ -35,6 +35,10 @@ try {
   fail('the npm packages are missing: run npm ci in web/ first');
 }
 if (!existsSync(xtermCss)) fail('the npm packages are missing: run npm ci in web/ first');
+// What the page relies on must be what the program's source says.
+const { factProblems } = await import('./facts.mjs');
+const differ = factProblems(join(here, '..'));
+if (differ.length) fail(`the page's facts about the program differ from its source: ${differ.join('; ')}`);
 
 const bundle = async (entry, define) => {
   const r = await esbuild.build({

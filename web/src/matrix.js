@@ -6,8 +6,8 @@
 
 import { rowsOf } from './table.js';
 
-export const MAX_ORDER = 50;
-export const TOKEN_LIMIT = 64; // the longest number the program reads whole
+import { MAX_ORDER, TOKEN_LIMIT } from './program.js';
+
 
 // The program's real form: an optional sign with something after it,
 // digits, a period with digits, an exponent with at least one digit.

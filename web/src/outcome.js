@@ -3,15 +3,14 @@
 // Nothing here solves or checks the system again; the solution is the
 // program's own digits, shown in ordinary decimal notation beside its form.
 
-import { MAX_ORDER, TOKEN_LIMIT } from './matrix.js';
+import {
+  A_PROMPT, B_PROMPT, INCONSISTENT, INDETERMINATE, INTEGER_TOKEN_LIMIT, LINE_END, MAX_ORDER, ORDER_PROMPT, PROMPT_END, PROMPT_START,
+  SOLUTION_HEAD, TOKEN_LIMIT,
+} from './program.js';
 import { visibleBytes } from './visible.js';
 
-const PROMPT = /^Entre com (A|B)(\d+): $/;
-const ORDER_PROMPT = 'Entre com a ordem da matriz A: ';
-const INCONSISTENT = 'Sistema incompativel.';
-const INDETERMINATE = 'Sistema compativel e indeterminado. ';
-const SOLUTION_HEADING = '\r\nX:\r\n';
-const INTEGER_TOKEN_LIMIT = 32; // the longest order the program reads whole
+const PROMPT = new RegExp(`^${PROMPT_START}(A|B)(\\d+)${PROMPT_END}$`);
+const SOLUTION_HEADING = `${LINE_END}${SOLUTION_HEAD}${LINE_END}`;
 const latin1 = new TextDecoder('latin1');
 
 // ---- Numbers as the program writes them, in ordinary decimal notation ----
@@ -83,14 +82,14 @@ function answerName(prompt, aPrompts) {
     const j = ((k - 1) % n) + 1;
     if (`${i}${j}` === m[2]) places.add(`A[${i}][${j}]`);
   }
-  return places.size === 1 ? [...places][0] : `the prompt "Entre com A${m[2]}"`;
+  return places.size === 1 ? [...places][0] : `the prompt "${A_PROMPT}${m[2]}"`;
 }
 
 // The bytes that the index-th read of the run took as its number: reads
-// skip blanks (bytes 0 to 32 but 26) and line ends, take at most 32 bytes
-// for the order and TOKEN_LIMIT for a real, up to a blank, and then drop
-// the rest of their line; byte 26 ends the input. Returns { token, cut }
-// or null when the input ended first.
+// skip blanks (bytes 0 to 32 but 26) and line ends, take at most
+// INTEGER_TOKEN_LIMIT bytes for the order and TOKEN_LIMIT for a real, up to
+// a blank, and then drop the rest of their line; byte 26 ends the input.
+// Returns { token, cut } or null when the input ended first.
 export function tokenRead(input, index) {
   let at = 0;
   const end = input.indexOf(26) >= 0 ? input.indexOf(26) : input.length;
@@ -202,8 +201,8 @@ export function outcomeOf({ status, output, error = new Uint8Array(0), input = n
     if (l === ORDER_PROMPT || PROMPT.test(l)) {
       lastPrompt = i;
       ++prompts;
-      if (l.startsWith('Entre com A')) ++aPrompts;
-      if (l.startsWith('Entre com B')) ++bPrompts;
+      if (l.startsWith(A_PROMPT)) ++aPrompts;
+      if (l.startsWith(B_PROMPT)) ++bPrompts;
     }
   });
   // Output that ends with a prompt line: that read is the one under way.

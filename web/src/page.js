@@ -1,19 +1,12 @@
-// The page: a terminal on which a person runs the program as at a console,
-// a matrix entry beside it, and the results to take away.
-//
-// Keys are edited into a line here (line.js); Enter hands the line to the
-// program, which the worker runs again from the start on all the lines given
-// so far (feed.js says why). The screen is the program's standard output
-// with every line read shown where the program read it, and the fatal
-// report in its own colour; the transcript is the standard output alone,
-// byte for byte.
+// The page's wiring: the terminal and its view of the runs, the buttons,
+// the matrix entry, the link replay, and the panels beside the terminal.
+// The runs themselves (keys, the worker's answers, what is drawn) are the
+// session's (session.js), which knows nothing of the DOM.
 import { Terminal } from '@xterm/xterm';
 import { FitAddon } from '@xterm/addon-fit';
-import { beginLine, newLine, resize, shownLine, takeKeys } from './line.js';
 import { parseEntry } from './matrix.js';
 import { decodeFragment, encodeFragment } from './fragment.js';
-import { withoutColour } from './screen.js';
-import { visibleText } from './visible.js';
+import { createSession, solutionOf } from './session.js';
 import { outcomeOf, statusText } from './outcome.js';
 import { resultPanel } from './result.js';
 import { isTable } from './table.js';
@@ -30,15 +23,6 @@ const buttons = {
   link: $('copy-link'),
 };
 
-// The worker, from the page's own code.
-const worker = new Worker(URL.createObjectURL(new Blob([GAUSS_WORKER_SOURCE], { type: 'text/javascript' })));
-let workerBroken = null;
-worker.onerror = (e) => {
-  workerBroken = e.message || 'the program\'s worker stopped';
-  e.preventDefault?.();
-  failRun(workerBroken);
-};
-
 function makeTerminal(cols, rows, reader = true) {
   const t = new Terminal({
     cols,
@@ -49,7 +33,7 @@ function makeTerminal(cols, rows, reader = true) {
     fontSize: window.matchMedia('(max-width: 600px)').matches ? 12 : 14,
     screenReaderMode: reader,
   });
-  t.onData((data) => take(data));
+  t.onData((data) => session.take(data));
   t.attachCustomKeyEventHandler(keyFilter);
   obeyNoQuery(t);
   const fit = new FitAddon();
@@ -97,24 +81,28 @@ container.addEventListener('paste', (e) => {
   paste(e.clipboardData?.getData('text/plain') ?? '');
 }, true);
 function paste(text) {
-  startedAt = performance.now();
-  take(text, true);
+  return session.take(text, true, performance.now());
 }
 term.fit.fit();
 new ResizeObserver(() => {
   term.fit.fit();
-  resize(line, term.cols);
+  session.resize(term.cols);
 }).observe(container);
 
 // What is written goes to the terminal in pieces, all handed over at once:
 // the terminal takes them in turn and gives the browser its turn to draw and
 // take keys between them, in the order they came.
 const PIECE = 16384;
+// Each step runs once the one before it is over, whether or not that one
+// failed: a failure is the session's to report, from the promise of its step.
 let drawing = Promise.resolve();
+function draw(step) {
+  drawing = drawing.then(step, step);
+  return drawing;
+}
 function write(bytes) {
   if (typeof bytes === 'string') bytes = encoder.encode(bytes);
-  drawing = drawing.then(() => writePieces(term, bytes)).catch(() => {});
-  return drawing;
+  return draw(() => writePieces(term, bytes));
 }
 function writePieces(t, bytes) {
   // In screen-reader mode the terminal reads out what is written, up to 20
@@ -149,7 +137,7 @@ const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
 // Its last line end is written once it is on the page, where the scroll it
 // makes sets the scroll bar's extent.
 function redraw(screen) {
-  drawing = drawing.then(async () => {
+  return draw(async () => {
     // Off the page there is nothing to read out: the mode comes on with it.
     const next = makeTerminal(term.cols, term.rows, false);
     const last = Math.max(screen.lastIndexOf(10), 0);
@@ -162,214 +150,59 @@ function redraw(screen) {
     term.options.screenReaderMode = true;
     if (focused) term.focus();
     await writePieces(term, screen.subarray(last));
-  }).catch(() => {});
-  return drawing;
+  });
 }
 
-const lineEnds = (bytes) => {
-  let n = 0;
-  for (let lf = bytes.indexOf(10); lf >= 0; lf = bytes.indexOf(10, lf + 1)) ++n;
-  return n;
-};
-function startsWith(bytes, prefix, at) {
-  if (bytes.length < at + prefix.length) return false;
-  for (let i = 0; i < prefix.length; ++i) if (bytes[at + i] !== prefix[i]) return false;
-  return true;
-}
-
-// ---- The run ----
-
-let line = newLine(term.cols);
-let run; // the run in progress
-let nextId = 0;
-let idle = Promise.resolve(null);
-let startedAt = null; // when the keys or the file that started a run's work arrived
+// ---- The runs ----
 
 function setStatus(text, failed = false) {
   statusLine.textContent = text;
   statusLine.className = failed ? 'failed' : '';
 }
 
-function updateButtons() {
-  const r = run.result;
-  const given = run.file !== null || run.linked.length > 0 || run.text.length > 0;
-  // Nothing to take away but a prompt until a line has been given.
-  buttons.download.disabled = !r || !given || r.output.length === 0;
-  buttons.session.disabled = !r || !given;
-  buttons.link.disabled = !given;
-  buttons.copyX.disabled = !r || solutionOf(r.output) === null;
-}
+// The panels beside the terminal: each is told, on every change of the run,
+// the session to read it from.
+const panels = [
+  function buttonsPanel(s) {
+    const r = s.run.result;
+    const given = s.given();
+    // Nothing to take away but a prompt until a line has been given.
+    buttons.download.disabled = !r || !given || r.output.length === 0;
+    buttons.session.disabled = !r || !given;
+    buttons.link.disabled = !given;
+    buttons.copyX.disabled = !r || solutionOf(r.output) === null;
+  },
+];
 
-function newRun(file = null) {
-  run = {
-    linked: new Uint8Array(0), // the lines a link handed over, byte for byte...
-    text: '', // ...then the lines typed (terminal input)
-    ended: false,
-    file, // or the bytes of a file opened: the whole input
-    shown: 0, // bytes of the screen on the terminal...
-    tailText: '', // ...followed by the line being typed, as it shows
-    result: null,
-    busy: false,
-    pending: [], // keys and pastes that came while the worker ran: [text, pasted]
-    done: false, // finished, or failed
-    timing: null,
-  };
-  line = newLine(term.cols);
-  result.clear();
-  write(''); // after everything written before
-  drawing = drawing.then(() => term.reset());
-  setStatus('running');
-  updateButtons();
-  return advance();
-}
-
-function input() {
-  if (run.file !== null) return run.file;
-  if (!run.linked.length) return encoder.encode(run.text);
-  const typed = encoder.encode(run.text);
-  const bytes = new Uint8Array(run.linked.length + typed.length);
-  bytes.set(run.linked);
-  bytes.set(typed, run.linked.length);
-  return bytes;
-}
-
-// Runs the program on what it has been given, in the worker, and brings the
-// screen up to date; idle is the promise of the latest such update.
-function advance() {
-  const started = startedAt ?? performance.now();
-  startedAt = null;
-  run.busy = true;
-  const id = ++nextId;
-  const mine = run;
-  const bytes = input();
-  idle = new Promise((resolve) => {
-    const onAnswer = (event) => {
-      if (event.data.id !== id) return;
-      worker.removeEventListener('message', onAnswer);
-      resolve(show(mine, event.data, started));
-    };
-    worker.addEventListener('message', onAnswer);
-    if (workerBroken) return resolve(show(mine, { id, status: null, fault: workerBroken }, started));
-    worker.postMessage({ id, input: bytes, ended: run.ended || run.file !== null, terminal: run.file === null });
-  });
-  return idle;
-}
-
-async function show(r, answer, started) {
-  if (r !== run) return null; // a run given up for a new one
-  const ran = performance.now();
-  if (answer.fault) {
-    failRun(answer.fault);
-    return null;
-  }
-  r.result = answer;
-  const { screen } = answer;
-  let pending;
-  const tail = encoder.encode(r.tailText);
-  if (startsWith(screen, tail, r.shown)) {
-    const fresh = screen.subarray(r.shown + tail.length);
-    const freshLines = lineEnds(fresh);
-    pending = freshLines >= 1000 && 2 * freshLines > lineEnds(screen) ? redraw(screen) : write(fresh);
-  } else {
-    pending = redraw(screen); // cannot happen for a deterministic program
-  }
-  r.shown = screen.length;
-  r.tailText = '';
-  updateButtons();
-  if (answer.status === null) {
-    setStatus('waiting for input');
-    const echo = beginLine(line, answer.lineStart, term.cols);
-    if (echo) {
-      write(echo);
-      r.tailText = echo;
-    }
-  } else {
-    r.done = true;
-    const outcome = outcomeOf({ ...answer, input: input() });
-    result.show(outcome);
-    setStatus(statusText(outcome), answer.status !== 0);
-  }
-  await pending;
-  await frame();
-  r.timing = { runMs: ran - started, screenMs: performance.now() - started };
-  // Keys that came meanwhile, in the order they came, before any later.
-  r.busy = false;
-  const waiting = r.pending;
-  r.pending = [];
-  for (const [data, pasted] of waiting) take(data, pasted);
-  return r.timing;
-}
-
-// A run that stopped in a way no input explains: said on the screen and
-// below it, and the page ready for another run.
-function failRun(message) {
-  if (!run || run.done) return;
-  run.done = true;
-  run.busy = false;
-  run.pending = [];
-  run.failed = message;
-  // Said beside the terminal, which shows the program's screen only.
-  result.show(outcomeOf({ status: null, output: new Uint8Array(0), fault: message }));
-  setStatus(`the run stopped: ${message}. Press Enter or New run for another run`, true);
-  updateButtons();
-}
-
-// Keys and pasted text. After a run has ended, Enter starts another; any
-// other text starts another and goes to it.
-function take(data, pasted = false) {
-  if (!run) return;
-  if (run.done) {
-    const rest = pasted ? data : data.replace(/\x1b(?:\[[0-?]*[ -/]*[@-~]|O.|.)?/gsu, '');
-    if (!rest) return;
-    newRun();
-    if (rest === '\r' && !pasted) return;
-    run.pending.push([data, pasted]);
-    return;
-  }
-  if (run.busy) {
-    run.pending.push([data, pasted]);
-    return;
-  }
-  if (run.file !== null) return;
-  // Alt+Backspace erases a word too, where the browser keeps Ctrl+W.
-  if (!pasted) data = data.replace(/\x1b\x7f/g, '\x17');
-  const { lines, ended, echo } = takeKeys(line, data, pasted);
-  if (echo) {
-    write(echo);
-    // The line as it shows now: as typed, or as an erase left it (the
-    // echo of input holds no ESC or CR of its own).
-    if (/[\x1b\r]/.test(echo)) run.tailText = lines.length ? visibleText(lines[0].replace(/\n$/, '')) : shownLine(line);
-    else run.tailText += echo;
-  }
-  if (lines.length === 0 && !ended) return;
-  run.text += lines.join('');
-  if (ended) run.ended = true;
-  return advance();
-}
+const worker = new Worker(URL.createObjectURL(new Blob([GAUSS_WORKER_SOURCE], { type: 'text/javascript' })));
+const session = createSession({
+  worker: { post: (m) => worker.postMessage(m) },
+  view: {
+    write,
+    redraw,
+    reset: () => draw(() => term.reset()),
+    frame,
+    status: setStatus,
+    started: () => result.clear(),
+    ended: (end) => {
+      const outcome = outcomeOf(end);
+      result.show(outcome);
+      if (end.fault) setStatus(`the run stopped: ${end.fault}. Press Enter or New run for another run`, true);
+      else setStatus(statusText(outcome), end.status !== 0);
+    },
+    changed: () => {
+      for (const panel of panels) panel(session);
+    },
+  },
+  columns: () => term.cols,
+});
+worker.onmessage = (event) => session.answer(event.data);
+worker.onerror = (e) => {
+  e.preventDefault?.();
+  session.workerStopped(e.message || 'the program\'s worker stopped');
+};
 
 // ---- What a run leaves to take away ----
-
-// The solution lines as the program wrote them: the lines after "X:", the
-// last the program writes.
-function solutionOf(output) {
-  const text = decoder.decode(output);
-  const at = text.lastIndexOf('\r\nX:\r\n');
-  return at < 0 ? null : text.slice(at + 6);
-}
-
-// What the screen shows: the echo of every line read (in its visible
-// form), the output, the report (without its colour), and a stop the page
-// met.
-function sessionBytes() {
-  const r = run.result;
-  const shown = r ? withoutColour(r.screen, r.error) : new Uint8Array(0);
-  if (!run.failed) return shown;
-  const stop = encoder.encode(`\r\n[the run stopped: ${run.failed}]\r\n`);
-  const bytes = new Uint8Array(shown.length + stop.length);
-  bytes.set(shown);
-  bytes.set(stop, shown.length);
-  return bytes;
-}
 
 function save(bytes, name) {
   const link = document.createElement('a');
@@ -388,8 +221,7 @@ function backToTerminal() {
 }
 
 function shareLink() {
-  const asFile = run.file !== null || run.ended;
-  return location.href.replace(/#.*$/s, '') + encodeFragment(input(), asFile);
+  return location.href.replace(/#.*$/s, '') + encodeFragment(session.input(), session.asFile());
 }
 
 function note(text) {
@@ -398,15 +230,15 @@ function note(text) {
 const result = resultPanel(document, note);
 
 buttons.download.addEventListener('click', () => {
-  save(run.result.output, 'gauss-transcript.txt');
+  save(session.run.result.output, 'gauss-transcript.txt');
   backToTerminal();
 });
 buttons.session.addEventListener('click', () => {
-  save(sessionBytes(), 'gauss-session.txt');
+  save(session.sessionBytes(), 'gauss-session.txt');
   backToTerminal();
 });
 buttons.copyX.addEventListener('click', async () => {
-  const x = solutionOf(run.result.output);
+  const x = solutionOf(session.run.result.output);
   try {
     await navigator.clipboard.writeText(x);
     note('X copied.');
@@ -427,20 +259,19 @@ buttons.link.addEventListener('click', async () => {
   backToTerminal();
 });
 $('new-run').addEventListener('click', () => {
-  newRun();
+  session.newRun();
   term.focus();
 });
 $('open-file-button').addEventListener('click', () => $('open-file').click());
 $('open-file').addEventListener('change', async (event) => {
   const file = event.target.files[0];
   if (!file) return;
-  startedAt = performance.now();
+  const startedAt = performance.now();
   const bytes = new Uint8Array(await file.arrayBuffer());
   event.target.value = '';
   // A table (a CSV or TSV file, or rows of numbers) is for the matrix entry.
   const text = new TextDecoder().decode(bytes);
   if (/\.(csv|tsv)$/i.test(file.name) || isTable(text)) {
-    startedAt = null;
     entryA.value = text;
     entryB.value = '';
     checkEntry();
@@ -449,7 +280,7 @@ $('open-file').addEventListener('change', async (event) => {
     return;
   }
   term.focus();
-  await newRun(bytes);
+  await session.newRun(bytes, startedAt);
 });
 
 // ---- The matrix entry ----
@@ -489,10 +320,10 @@ entryB.addEventListener('input', checkEntry);
 async function runEntry() {
   const text = checkEntry();
   if (!text) return null;
-  await newRun();
-  paste(text);
+  await session.newRun();
+  const done = paste(text);
   term.focus();
-  return idle;
+  return done;
 }
 entryRun.addEventListener('click', runEntry);
 
@@ -506,46 +337,47 @@ $('example').addEventListener('click', () => {
 
 // Leaving the page loses a run that has been given input and not ended.
 window.addEventListener('beforeunload', (e) => {
-  if (run && !run.done && (run.linked.length || run.text || line.edit)) {
+  if (session.unfinished()) {
     e.preventDefault();
     e.returnValue = '';
   }
 });
 
-// ---- For the browser tests and the speed script ----
+// ---- What the browser tests and the speed script read ----
+// The page's state, and the paste and file opening a person does; nothing
+// here changes the program the page runs.
 globalThis.gaussPage = {
   get term() {
     return term;
   },
   paste,
-  newRun: () => newRun(),
-  openFile: (bytes) => {
-    startedAt = performance.now();
-    return newRun(bytes);
-  },
+  newRun: () => session.newRun(),
+  openFile: (bytes) => session.newRun(bytes, performance.now()),
   // Resolves once the terminal has taken in everything written to it.
   settled: () => write(''),
   // Resolves, with the timing of the latest run, once its screen is drawn.
   idle: async () => {
     let seen;
     do {
-      seen = idle;
+      seen = session.latest;
       await seen;
       await drawing;
-    } while (seen !== idle || (run && run.busy));
-    return run.timing;
+    } while (seen !== session.latest || (session.run && session.run.busy));
+    return session.run.timing;
   },
-  status: () => (run.result ? run.result.status : null),
-  state: () => ({
-    status: run.result ? run.result.status : null,
-    output: run.result ? Array.from(run.result.output) : [],
-    error: run.result ? Array.from(run.result.error) : [],
-    failed: run.failed ?? null,
-    timing: run.timing,
-  }),
-  session: () => decoder.decode(sessionBytes()),
+  status: () => (session.run.result ? session.run.result.status : null),
+  state: () => {
+    const r = session.run;
+    return {
+      status: r.result ? r.result.status : null,
+      output: r.result ? Array.from(r.result.output) : [],
+      error: r.result ? Array.from(r.result.error) : [],
+      failed: r.failed,
+      timing: r.timing,
+    };
+  },
+  session: () => decoder.decode(session.sessionBytes()),
   shareLink,
-  useProgram: (bytes = null) => worker.postMessage({ type: 'program', bytes: bytes && Uint8Array.from(bytes) }),
 };
 
 // The browser compiles the terminal's code as it first runs, and optimises
@@ -564,20 +396,14 @@ function warmTerminal() {
 // when the fragment is changed by hand.
 function replay(shared) {
   if (shared && shared.error) {
-    newRun();
+    session.newRun();
     note(shared.error);
   } else if (shared && shared.asFile) {
-    startedAt = performance.now();
-    newRun(shared.bytes);
+    session.newRun(shared.bytes, performance.now());
   } else if (shared) {
-    newRun().then(() => {
-      // The lines as they were handed over, not keys to edit again.
-      run.linked = shared.bytes;
-      startedAt = performance.now();
-      advance();
-    });
+    session.replay(shared.bytes, performance.now());
   } else {
-    newRun();
+    session.newRun();
   }
 }
 window.addEventListener('hashchange', () => {

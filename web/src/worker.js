@@ -18,16 +18,11 @@ function bytesOf(base64) {
 
 let module = null;
 let moduleFault = null;
-function load(bytes) {
-  try {
-    module = new WebAssembly.Module(bytes);
-    moduleFault = null;
-  } catch (e) {
-    module = null;
-    moduleFault = `the program cannot be loaded: ${e.message}`;
-  }
+try {
+  module = new WebAssembly.Module(bytesOf(GAUSS_WASM_BASE64));
+} catch (e) {
+  moduleFault = `the program cannot be loaded: ${e.message}`;
 }
-load(bytesOf(GAUSS_WASM_BASE64));
 
 // A run on a made-up order-50 system as soon as the worker starts, answered
 // to no one: the browser compiles the program's code lazily and optimises
@@ -44,12 +39,6 @@ warmUp();
 
 self.onmessage = (event) => {
   const m = event.data;
-  if (m.type === 'program') {
-    // The browser tests put other programs in its place (one that traps),
-    // then the page's own back (no bytes).
-    load(m.bytes ?? bytesOf(GAUSS_WASM_BASE64));
-    return;
-  }
   let answer;
   try {
     if (!module) throw new Error(moduleFault);

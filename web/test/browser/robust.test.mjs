@@ -2,11 +2,15 @@
 // responsive, a program that stops in a way no input explains is said so,
 // and a phone's narrow screen shows every column.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 import { browser } from './browser.mjs';
 import {
-  columns, expectedScreen, finished, idle, longTasks, nativeRun, neutralReport, openPage, outputDir, screen,
+  columns, expectedScreen, finished, idle, longTasks, nativeRun, neutralReport, openPage, outputDir, root, screen,
   state, systemInput, watchLongTasks,
 } from '../../chromium.mjs';
 
@@ -49,8 +53,8 @@ test('no task on the page\'s thread over 50 ms for an order-50 paste or a 1 MiB 
   }
 });
 
-// The smallest module that a WASI shim starts: a memory and a _start that
-// traps at once.
+// The smallest modules a WASI shim is given: one whose _start traps at
+// once, and one that needs a function no one gives it.
 const trapping = [
   0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, // magic, version
   0x01, 0x04, 0x01, 0x60, 0x00, 0x00, // a type: () -> ()
@@ -59,28 +63,43 @@ const trapping = [
   0x07, 0x13, 0x02, 0x06, ...Buffer.from('_start'), 0x00, 0x00, 0x06, ...Buffer.from('memory'), 0x02, 0x00,
   0x0a, 0x05, 0x01, 0x03, 0x00, 0x00, 0x0b, // its body: unreachable
 ];
+const unlinked = [
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
+  0x01, 0x04, 0x01, 0x60, 0x00, 0x00,
+  0x02, 0x09, 0x01, 0x03, ...Buffer.from('env'), 0x01, ...Buffer.from('f'), 0x00, 0x00, // env.f imported
+  0x07, 0x0a, 0x01, 0x06, ...Buffer.from('_start'), 0x00, 0x00,
+];
 
-test('a program that traps or cannot be loaded is said to have stopped, and New run starts afresh', async () => {
-  for (const [bytes, message] of [[trapping, /unreachable/], [[0, 1, 2, 3], /cannot be loaded/]]) {
-    const { page, problems } = await openPage(browser());
-    await page.evaluate((b) => globalThis.gaussPage.useProgram(b), bytes);
-    await page.click('#new-run');
-    await finished(page);
-    const s = await state(page);
-    assert.match(s.failed, message);
-    assert.match(await page.textContent('#status'), /the run stopped/);
-    // The terminal shows the program's screen only; the page's word is beside it.
-    assert.deepEqual(await screen(page), []);
-    // The page's own program back: New run (or Enter) starts at the first prompt.
-    await page.evaluate(() => globalThis.gaussPage.useProgram());
-    await page.keyboard.press('Enter');
-    await idle(page);
-    assert.deepEqual(await screen(page), ['Entre com a ordem da matriz A: ']);
-    await page.keyboard.type(systemInput(2, 9));
-    await finished(page);
-    assert.deepEqual(Buffer.from((await state(page)).output), nativeRun(systemInput(2, 9)).output);
-    assert.deepEqual(problems, []);
-    await page.context().close();
+// The page built, as a person gets it, around another program.
+function pageAround(bytes) {
+  const dir = mkdtempSync(join(tmpdir(), 'gauss-page-'));
+  writeFileSync(join(dir, 'program.wasm'), Uint8Array.from(bytes));
+  const r = spawnSync(process.execPath, [join(root, 'web/build.mjs'), join(dir, 'program.wasm'), join(dir, 'web')],
+    { encoding: 'utf8' });
+  assert.equal(r.status, 0, r.stderr);
+  return dir;
+}
+
+test('a program that traps or cannot be linked is said to have stopped, beside the terminal; Enter tries again', async () => {
+  for (const [bytes, message] of [[trapping, /unreachable/], [unlinked, /Import #0 "env"/]]) {
+    const dir = pageAround(bytes);
+    try {
+      const { page, problems } = await openPage(browser(), pathToFileURL(join(dir, 'web/index.html')).href);
+      for (let attempt = 0; attempt < 2; ++attempt) {
+        await finished(page);
+        const s = await state(page);
+        assert.match(s.failed, message);
+        assert.match(await page.textContent('#status'), /the run stopped/);
+        // The terminal shows the program's screen only; the page's word is beside it.
+        assert.deepEqual(await screen(page), []);
+        await page.keyboard.press('Enter'); // another run, which stops the same
+        await idle(page);
+      }
+      assert.deepEqual(problems, []);
+      await page.context().close();
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
   }
 });
 

@@ -13,12 +13,11 @@
 
 #include "arith/extended.h"
 #include "arith/wide.h"
+#include "solver/row_update.h"
 #include "support/x87.h"
 
 namespace gauss {
 namespace {
-
-constexpr int DoubleBias = 1023;
 
 // A positive extended value from the unbiased exponent of its leading bit
 // and its 64-bit significand (leading bit set).
@@ -105,9 +104,12 @@ TEST(RoundingLemmas, RoundingToADoubleIsMonotone) {
 #endif
         previous = stored;
     }
+#if GAUSS_DOUBLE_ARITHMETIC_AS_WRITTEN
     // The hardware's sums s + y for y increasing across the half-way points
     // of s's binade (and, for the largest double, across the overflow
-    // threshold): the roundings hi and lo of the interval's two ends.
+    // threshold): the roundings hi and lo of the interval's two ends, where
+    // the double path is built (elsewhere a double sum may carry excess
+    // precision, and the double path is not taken).
     const double max = std::numeric_limits<double>::max();
     struct Sum {
         double s;
@@ -127,12 +129,14 @@ TEST(RoundingLemmas, RoundingToADoubleIsMonotone) {
         double before = -std::numeric_limits<double>::infinity();
         for (double y : c.ys) {
             volatile double vy = y;
-            const double sum = s + vy;
+            volatile double rounded = s + vy;
+            const double sum = rounded;
             EXPECT_TRUE(notAbove(before, sum))
                 << std::hexfloat << c.s << " + " << y << " = " << sum << " after " << before;
             before = sum;
         }
     }
+#endif
 }
 
 // Whether two doubles are equal numbers, from their bits alone: both

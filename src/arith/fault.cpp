@@ -26,8 +26,17 @@ void raiseFault(const Fault& fault) {
     std::abort();
 }
 
+namespace {
+// The arithmetic fault's record. Static rather than in the frame: it is
+// raised from the run's deepest frame (the elimination's), where the report
+// that follows must find no less stack than a normal run leaves; a run
+// raises at most one fault.
+Fault arithmeticFault;
+} // namespace
+
 GAUSS_NOINLINE void raiseArithmeticFault(unsigned flags) {
-    Fault fault{};
+    Fault& fault = arithmeticFault;
+    fault = Fault{};
     fault.position = GAUSS_CALLER_ADDRESS();
     if (flags & FlagInvalid) {
         fault.faultClass = &EInvalidOp;

@@ -30,12 +30,15 @@ struct Composer {
     }
 };
 
-// Moves a failure of the held output's last hand-over into the fault in
-// hand, as the check after a statement would, but without raising: the
-// report is already under way and must not start again.
-GAUSS_NOINLINE void takeOutputFailure(Fault& inHand) {
-    if (pendingIoError == 0) return;
-    inHand = ioFault(takePendingIoError(), GAUSS_CALLER_ADDRESS());
+// A failure of the held output's last hand-over, which the report gives in
+// place of the fault in hand, as the check after a statement would, but
+// without raising: the report is already under way and must not start
+// again. Static, as the report's buffers are.
+Fault outputFailure;
+
+GAUSS_NOINLINE const Fault* takeOutputFailure() {
+    setIoFault(outputFailure, takePendingIoError(), GAUSS_CALLER_ADDRESS());
+    return &outputFailure;
 }
 
 } // namespace
@@ -72,25 +75,29 @@ char report[ReportCapacity];
 
 } // namespace
 
+// The report runs at whatever depth the fault arose, which may be the
+// deepest frame of a run (the elimination's): it takes no more stack than it
+// must. The fault is not copied, frames are only entered where needed, and
+// every buffer is static.
 void fatalReport(const Fault& fault) {
-    Fault inHand = fault;
+    const Fault* inHand = &fault;
 
     // What the dialogue wrote must be out before the report, whatever the
     // device; if that fails, the failure is what gets reported.
     writeOutBuffer(consoleWriter);
-    takeOutputFailure(inHand);
+    if (pendingIoError != 0) inHand = takeOutputFailure();
 
     // The report always names a module: when neither the system nor the name
     // the program was started under gives one, it is the program's own name.
     const char* module = programName;
     if (platform::programFileName(programName, sizeof programName) == 0) module = "gauss";
     const unsigned offset =
-        static_cast<unsigned>((inHand.position - platform::imageBase()) & 0xFFFFFFFFu);
+        static_cast<unsigned>((inHand->position - platform::imageBase()) & 0xFFFFFFFFu);
 
     // The file name comes in the console's code page already, and the rest
     // of the report is ASCII, the same bytes in every such page: the report
     // goes out as composed, with no second conversion.
-    const int length = composeReport(inHand, module, offset, report, ReportCapacity);
+    const int length = composeReport(*inHand, module, offset, report, ReportCapacity);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(report);
 
     // Two writes, their outcome not looked at: with no usable standard

@@ -71,12 +71,17 @@ void ioErrorMessage(IoCode code, char* out, int capacity) {
     out[at] = '\0';
 }
 
-Fault ioFault(IoCode code, std::uintptr_t position) {
-    Fault fault{};
+void setIoFault(Fault& fault, IoCode code, std::uintptr_t position) {
+    fault = Fault{};
     fault.faultClass = &EInOutError;
     fault.position = position;
     fault.ioCode = code.code;
     ioErrorMessage(code, fault.message, FaultMessageCapacity);
+}
+
+Fault ioFault(IoCode code, std::uintptr_t position) {
+    Fault fault;
+    setIoFault(fault, code, position);
     return fault;
 }
 

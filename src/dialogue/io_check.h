@@ -39,7 +39,10 @@ namespace gauss {
 // Windows does; any other code is "I/O error N".
 void ioErrorMessage(IoCode code, char* out, int capacity);
 
-// The EInOutError fault for an I/O code, placed at position.
+// The EInOutError fault for an I/O code, placed at position: returned, or
+// written over fault (for a caller that keeps its record elsewhere than in
+// its frame).
 Fault ioFault(IoCode code, std::uintptr_t position);
+void setIoFault(Fault& fault, IoCode code, std::uintptr_t position);
 
 } // namespace gauss

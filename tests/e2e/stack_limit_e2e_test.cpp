@@ -9,8 +9,16 @@
 // whose size takes the rest of the room away in 16-byte steps. The room a
 // normal order-50 run needs is found that way to within 16 bytes, and every
 // kind of failing run must report in that room, 40 runs of 40.
+//
+// Under qemu the program's stack is the emulator's to size: its -s option
+// takes the stack limit's place (qemu never gives less than a floor of its
+// own, so the padding may have to take more than a page away), and the
+// environment is laid out on that stack as the system would. The emulator
+// places the stack the same way every time, so a few runs of each kind are
+// enough there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -43,6 +51,35 @@ struct Room {
     std::size_t padding; // bytes of environment that take room away
 };
 
+// The emulator in front of the program: none, qemu (whose -s sizes the
+// program's stack), or another one, whose stack the test cannot size.
+enum class Emulation { None, Qemu, Other };
+Emulation emulation() {
+    const std::vector<std::string> words = testing::commandLine();
+    if (words.size() == 1) return Emulation::None;
+    const std::string base = words.front().substr(words.front().rfind('/') + 1);
+    return base.rfind("qemu-", 0) == 0 ? Emulation::Qemu : Emulation::Other;
+}
+
+// The command for a run in the room: under qemu the stack size goes in
+// front of the program, after the emulator's own options.
+std::vector<std::string> commandFor(const Room& room) {
+    std::vector<std::string> words = testing::commandLine();
+    if (words.size() > 1) words.insert(words.end() - 1, {"-s", std::to_string(room.stackLimit)});
+    return words;
+}
+
+// The padding as environment entries, none longer than the system takes
+// for one (128 KiB on Linux).
+std::vector<std::string> paddingEntries(std::size_t padding) {
+    constexpr std::size_t Chunk = 65536;
+    std::vector<std::string> entries;
+    for (std::size_t at = 0; at < padding || entries.empty(); at += Chunk)
+        entries.push_back("PAD" + std::to_string(entries.size()) + "=" +
+                          std::string(std::min(Chunk, padding - std::min(padding, at)), 'x'));
+    return entries;
+}
+
 struct TightRun {
     std::string out, err;
     int status = -1;
@@ -62,11 +99,14 @@ std::string readBack(int fd) {
 // One run of the program in the given room. Standard output and standard
 // error go to files in memory; readerGone puts standard output on a pipe
 // whose reader has left instead.
-TightRun runInRoom(const std::string& input, const Room& room, bool readerGone = false) {
-    testing::Command command;
+// outputLimit, when not 0, is a file-size limit on that file.
+TightRun runInRoom(const std::string& input, const Room& room, bool readerGone = false,
+                   rlim_t outputLimit = 0) {
+    const bool emulated = emulation() == Emulation::Qemu;
+    testing::Command command(commandFor(room));
     char* const* argv = command.argv();
-    std::string pad = "PAD=" + std::string(room.padding, 'x');
-    char* envp[] = {pad.data(), nullptr};
+    testing::Command environment(paddingEntries(room.padding));
+    char* const* envp = environment.argv();
 
     int in[2], gone[2] = {-1, -1};
     if (pipe2(in, O_CLOEXEC) != 0) std::abort();
@@ -91,7 +131,9 @@ TightRun runInRoom(const std::string& input, const Room& room, bool readerGone =
             (personality(0xffffffff) & ADDR_NO_RANDOMIZE) == 0)
             _exit(PlacementRefused);
         const rlimit limit{room.stackLimit, room.stackLimit};
-        if (setrlimit(RLIMIT_STACK, &limit) != 0) _exit(124);
+        if (!emulated && setrlimit(RLIMIT_STACK, &limit) != 0) _exit(124);
+        const rlimit fileSize{outputLimit, outputLimit};
+        if (outputLimit != 0 && setrlimit(RLIMIT_FSIZE, &fileSize) != 0) _exit(124);
         if (dup2(in[0], 0) < 0 || dup2(readerGone ? gone[1] : out, 1) < 0 || dup2(err, 2) < 0)
             _exit(126);
         execve(argv[0], argv, envp);
@@ -136,7 +178,7 @@ bool completes(const TightRun& r) {
 }
 
 TEST(TightStack, EveryFailingRunReportsWhereANormalRunCompletes) {
-    if (testing::commandLine().size() != 1)
+    if (emulation() == Emulation::Other)
         GTEST_SKIP() << "an emulator's own stack is not the program's";
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's runtime has stack needs of its own";
@@ -150,8 +192,10 @@ TEST(TightStack, EveryFailingRunReportsWhereANormalRunCompletes) {
         GTEST_SKIP() << "the system does not start a process at a fixed stack place here";
     ASSERT_TRUE(completes(roomy)) << "status " << roomy.status << ", signal " << roomy.signal;
 
-    // The smallest whole number of pages, then the largest padding within
-    // the last page, at which the normal run completes.
+    // The smallest whole number of pages, then the largest padding at which
+    // the normal run completes (within the last page natively; under qemu,
+    // whose floor may give more than the pages asked for, within that floor
+    // too).
     Room room{0, 0};
     for (rlim_t pages = 1; pages <= 64 && room.stackLimit == 0; ++pages) {
         const TightRun r = runInRoom(normal, Room{pages * page, 0});
@@ -160,6 +204,7 @@ TEST(TightStack, EveryFailingRunReportsWhereANormalRunCompletes) {
     }
     ASSERT_NE(room.stackLimit, 0u) << "no normal run completed within 64 pages";
     std::size_t fits = 0, fails = static_cast<std::size_t>(page) + 16;
+    if (emulation() == Emulation::Qemu) fails += static_cast<std::size_t>(64 * page);
     while (fails - fits > 16) {
         const std::size_t middle = (fits + fails) / 2 / 16 * 16;
         (completes(runInRoom(normal, Room{room.stackLimit, middle})) ? fits : fails) = middle;
@@ -189,6 +234,10 @@ TEST(TightStack, EveryFailingRunReportsWhereANormalRunCompletes) {
         bool readerGone;
         std::string summary;
         std::string outputStart;
+        // The last hand-over of the held output, in the report, refused one
+        // byte short by a file-size limit: the report then gives that
+        // failure, found at the depth of the fault.
+        bool lastHandOverRefused = false;
     } cases[] = {
         {"a bad token at the last read", dialogue(badToken, ""), false,
          "EInOutError: Invalid numeric input.", testing::prompts(50)},
@@ -203,21 +252,30 @@ TEST(TightStack, EveryFailingRunReportsWhereANormalRunCompletes) {
          "EInvalidOp: Invalid floating point operation.", testing::prompts(50)},
         {"standard output on a pipe whose reader has gone", normal, true,
          "EInOutError: I/O error 32.", ""},
+        {"an overflow in the elimination, its held output refused", dialogue(overflow), false,
+         "EInOutError: I/O error 27.", testing::prompts(50), true},
+        {"an invalid operation in the elimination, its held output refused", dialogue(infinite),
+         false, "EInOutError: I/O error 27.", testing::prompts(50), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The same run with the 8 MiB stack that systems commonly give.
-        const TightRun usual = runInRoom(c.input, Room{rlim_t{8} << 20, 0}, c.readerGone);
+        const Room usualRoom{rlim_t{8} << 20, 0};
+        rlim_t limit = 0;
+        if (c.lastHandOverRefused)
+            limit = runInRoom(c.input, usualRoom, c.readerGone).out.size() - 1;
+        const TightRun usual = runInRoom(c.input, usualRoom, c.readerGone, limit);
         ASSERT_EQ(usual.status, 1);
         ASSERT_EQ(reportSummary(usual.err), c.summary);
         ASSERT_EQ(usual.out.substr(0, c.outputStart.size()), c.outputStart);
         int reported = 0;
-        for (int run = 0; run < 40; ++run) {
-            const TightRun r = runInRoom(c.input, room, c.readerGone);
+        const int runs = emulation() == Emulation::Qemu ? 3 : 40;
+        for (int run = 0; run < runs; ++run) {
+            const TightRun r = runInRoom(c.input, room, c.readerGone, limit);
             if (r.signal == 0 && r.status == 1 && r.err == usual.err && r.out == usual.out)
                 ++reported;
         }
-        EXPECT_EQ(reported, 40);
+        EXPECT_EQ(reported, runs);
     }
 }
 

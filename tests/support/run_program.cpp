@@ -226,6 +226,8 @@ Child::Child(const RunSetup& runSetup) : setup(runSetup) {
     fromErr = ends[0];
     err = ends[1];
 
+    if (setup.inputNonBlocking && in >= 0) fcntl(in, F_SETFL, fcntl(in, F_GETFL) | O_NONBLOCK);
+    if (setup.outputNonBlocking && out >= 0) fcntl(out, F_SETFL, fcntl(out, F_GETFL) | O_NONBLOCK);
     pid = fork();
     if (pid < 0) std::abort();
     if (pid == 0) childExec(file.c_str(), argv.argv(), envp.argv(), in, out, err, setup);
@@ -238,7 +240,7 @@ Child::~Child() {
     closeIfOpen(toChild);
     closeIfOpen(fromOut);
     closeIfOpen(fromErr);
-    if (pid > 0) stopChild(pid);
+    if (pid > 0 && !ended) stopChild(pid);
 }
 
 bool Child::send(std::string_view bytes) {
@@ -264,6 +266,18 @@ bool Child::unreadInput(int* count) const {
 
 bool Child::sendSignal(int signal) const {
     return pid > 0 && kill(pid, signal) == 0;
+}
+
+bool Child::waitForEnd(long long deadline) {
+    int status = 0;
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && nowMilliseconds() < deadline)
+        poll(nullptr, 0, 5);
+    if (done != pid) return false;
+    ended = true;
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return true;
 }
 
 void Child::readOutput(std::size_t count) {
@@ -334,7 +348,7 @@ RunResult Child::finish(std::string_view input) {
 
     // Both streams have ended, so the program has as good as ended too; the
     // wait is bounded all the same (a child of its own may hold them).
-    result.exitStatus = waitForExit(pid, result.hung ? 0 : deadline, &result.signal);
+    if (!ended) result.exitStatus = waitForExit(pid, result.hung ? 0 : deadline, &result.signal);
     if (result.exitStatus < 0 && result.signal == 0) result.hung = true;
     if (result.hung) result.signal = 0;
     pid = -1;

@@ -41,6 +41,9 @@ struct ResourceLimit {
 struct RunSetup {
     OutputSetup output = OutputSetup::Pipe;
     InputSetup input = InputSetup::Pipe;
+    // Each end the program gets made non-blocking (O_NONBLOCK) first.
+    bool inputNonBlocking = false;
+    bool outputNonBlocking = false;
     std::string inputPath;  // InputSetup::File
     std::string outputPath; // OutputSetup::File
     std::vector<ResourceLimit> limits;
@@ -132,6 +135,10 @@ class Child {
     bool unreadInput(int* count) const;
     // Sends the program a signal; false when it cannot be sent.
     bool sendSignal(int signal) const;
+    // Waits for the program's end without reading its output, at most
+    // until deadline (a nowMilliseconds time); true when it has ended (finish
+    // then gives its status and what it wrote).
+    bool waitForEnd(long long deadline);
     // Reads standard output (a pipe) until it holds at least count bytes, or
     // ends.
     void readOutput(std::size_t count);
@@ -146,6 +153,7 @@ class Child {
   private:
     RunSetup setup;
     pid_t pid = -1;
+    bool ended = false; // collected by waitForEnd
     int toChild = -1, fromOut = -1, fromErr = -1;
     RunResult result;
 };

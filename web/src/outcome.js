@@ -134,7 +134,8 @@ function phaseOf(lines, lastPrompt, order) {
 
 // outcomeOf({ status, output, error, input, fault }) with output, error and
 // input as bytes -> { kind, summary, detail, x, status }:
-//   kind: 'waiting', 'solution', 'inconsistent', 'indeterminate', 'failed';
+//   kind: 'waiting', 'solution', 'inconsistent', 'indeterminate', 'failed',
+//     or 'finished' for an end of status 0 with neither X nor a verdict;
 //   summary: one sentence; detail: what to do or what it means (may be '');
 //   x: for a solution, [{ name, program, decimal }], else [].
 export function outcomeOf({ status, output, error = new Uint8Array(0), input = new Uint8Array(0), fault = null }) {
@@ -173,7 +174,7 @@ export function outcomeOf({ status, output, error = new Uint8Array(0), input = n
         kind: 'inconsistent',
         status,
         summary: 'No solution: the system is inconsistent.',
-        detail: 'Elimination left a zero on the diagonal where B is not zero, so no X satisfies every equation.',
+        detail: 'Elimination left a zero on the diagonal in a row whose equation cannot hold, so no X satisfies every equation.',
         x: [],
       };
     }
@@ -234,7 +235,8 @@ export function outcomeOf({ status, output, error = new Uint8Array(0), input = n
   if (faultClass === 'ERangeError') {
     const m = /^Ordem (-?\d+) fora do intervalo de 1 a (\d+)$/.exec(message);
     return failed(m ? `The order ${m[1]} is outside 1 to ${m[2]}.` : `The run failed: ${message}.`,
-      'The order is the first answer: the number of equations, from 1 to 50.');
+      `The order is the first answer: the number of equations, from 1 to ${MAX_ORDER}` +
+      (m && m[1] === '0' ? '; an input that ends before it gives 0.' : '.'));
   }
   if (faultClass === 'EOverflow') {
     if (answer)

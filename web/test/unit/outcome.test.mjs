@@ -133,6 +133,8 @@ test('every outcome of a run in plain English, from the native program\'s output
       assert.equal(o.summary, summary, JSON.stringify(input));
       if (kind !== 'solution') assert.deepEqual(o.x, [], JSON.stringify(input));
     }
+    assert.match(outcomeOfNative('').detail, /an input that ends before it gives 0\.$/);
+    assert.match(outcomeOfNative('51\n').detail, /from 1 to 50\.$/);
   });
 
 test('a solution: X named x1 to xn, each value the program\'s digits in decimal notation', { skip: noNative }, () => {

@@ -6,7 +6,7 @@
 # nothing. Sets, in the caller's scope:
 #   GAUSS_TARGET_PROGRAM        the program's file name
 #   GAUSS_TARGET_DEBIAN         the Debian architecture of its package, or ""
-#   GAUSS_TARGET_UPDATE_PATH    the update path expected ("avx2|sse2": either)
+#   GAUSS_TARGET_UPDATE_PATH    the update path expected ("avx512|avx2|sse2": any of them)
 #   GAUSS_TARGET_E2E_SKIP       the end-to-end tests left out there, or ""
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/targets.txt)
 

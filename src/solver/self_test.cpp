@@ -1,7 +1,8 @@
 // The self-test a kernel passes before the solver takes it: fixed cases,
-// each decided by one part of the double steps, at every place of rows of
-// every length up to two vectors and a tail, in back substitution's chain,
-// and the pivot column and quotient forms, all against the exact path.
+// each decided by one part of the double steps, in every lane of the widest
+// vectors and of their tail and in back substitution's chain, against the
+// exact path; rows of every length up to two of the widest vectors and a
+// tail, each element in its place; and the pivot column and quotient forms.
 #include "arith/fused.h"
 #include "solver/kernel_registry.h"
 
@@ -76,32 +77,48 @@ bool selfTest(const Kernel& kernel) {
             const int one = kernel.chain(x, q + 2, b + 2, 1, 1, IntervalFactor);
             if (one == 1 ? !agrees(true, x) : doubleBits(x) != doubleBits(c.a)) return false;
         }
-        // In rows of every length up to two vectors and a tail: the case at
-        // every other place, the right-hand side counted as the place after
-        // the last, and elements whose b is zero between them; then the
-        // other way round. Every place, the right-hand side among them,
-        // holds the case in one of the two rows, beside elements that must
-        // come out as they were (1 - q 0 is 1 exactly).
-        for (int count = 1; count <= 9; ++count) {
-            for (int parity = 0; parity <= 1; ++parity) {
-                double a[9], b[9], high[9], low[9];
-                for (int t = 0; t < count; ++t) {
-                    a[t] = t % 2 == parity ? c.a : 1.0;
-                    b[t] = t % 2 == parity ? c.b : 0.0;
-                }
-                const bool rhsIsCase = count % 2 == parity;
-                double rhs = rhsIsCase ? c.a : 1.0;
-                if (kernel.split != nullptr) kernel.split(b, count, high, low);
-                const std::uint64_t rejected = kernel.row(
-                    a, b, high, low, count, rhs, rhsIsCase ? c.b : 0.0, qh, ql, IntervalFactor);
-                for (int t = 0; t <= count; ++t) {
-                    const bool accepted = ((rejected >> t) & 1) == 0;
-                    const double result = t == count ? rhs : a[t];
-                    if (t % 2 == parity ? !agrees(accepted, result)
-                                        : accepted && doubleBits(result) != doubleBits(1.0))
-                        return false;
-                }
-            }
+        // A row of the case alone, two of the widest vectors and a tail of
+        // one element less than a vector, the right-hand side after it: the
+        // case meets every lane of a vector and of a tail of every width
+        // (each width divides the widest). Rejected elements stay as they were.
+        constexpr int Count = 3 * WidestLanes - 1;
+        double a[Count], b[Count], high[Count], low[Count];
+        for (int t = 0; t < Count; ++t) {
+            a[t] = c.a;
+            b[t] = c.b;
+        }
+        double rhs = c.a;
+        if (kernel.split != nullptr) kernel.split(b, Count, high, low);
+        const std::uint64_t rejected =
+            kernel.row(a, b, high, low, Count, rhs, c.b, qh, ql, IntervalFactor);
+        for (int t = 0; t <= Count; ++t) {
+            const double result = t == Count ? rhs : a[t];
+            const bool accepted = ((rejected >> t) & 1) == 0;
+            if (accepted ? !agrees(true, result) : doubleBits(result) != doubleBits(c.a))
+                return false;
+        }
+    }
+    // Rows of every length up to two of the widest vectors and a tail, each
+    // element and the right-hand side a different one, so that a result in
+    // the wrong place, or wrong in one place of one length, is seen. q = 3 +
+    // 2^-60 against whole numbers: the low part moves a - q b, some 2^12,
+    // by less than 2^-53, far inside half an ulp, so the stored result is
+    // the whole number a - 3 b.
+    constexpr double Qh = 3, Ql = 0x1p-60;
+    for (int count = 1; count <= 3 * WidestLanes - 1; ++count) {
+        double a[3 * WidestLanes], b[3 * WidestLanes], high[3 * WidestLanes], low[3 * WidestLanes];
+        for (int t = 0; t <= count; ++t) {
+            a[t] = 4096 + 17 * t;
+            b[t] = 1 + t;
+        }
+        double rhs = a[count];
+        if (kernel.split != nullptr) kernel.split(b, count, high, low);
+        const std::uint64_t rejected =
+            kernel.row(a, b, high, low, count, rhs, b[count], Qh, Ql, IntervalFactor);
+        a[count] = rhs;
+        for (int t = 0; t <= count; ++t) {
+            const double want = ((rejected >> t) & 1) != 0 ? 4096 + 17 * t : 4096 + 14 * t - 3;
+            if (doubleBits(a[t]) != doubleBits(want)) return false;
         }
     }
     // The pivot column's residues, from quotients of the same m and p.

@@ -37,6 +37,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "arith/binary64.h"
 #include "arith/wide.h"
@@ -62,6 +63,10 @@ template <> struct VectorTypes<4> {
     using V = double __attribute__((vector_size(32)));
     using M = std::int64_t __attribute__((vector_size(32)));
 };
+template <> struct VectorTypes<8> {
+    using V = double __attribute__((vector_size(64)));
+    using M = std::int64_t __attribute__((vector_size(64)));
+};
 
 template <int Lanes, bool FusedHardware> struct VectorLanes {
     using V = typename VectorTypes<Lanes>::V;
@@ -71,10 +76,10 @@ template <int Lanes, bool FusedHardware> struct VectorLanes {
     // Lane by lane from values in registers (lanes stored one by one and
     // loaded as a vector would wait for each other).
     template <class F> GAUSS_LANES_TARGET static V make(F lane) {
-        if constexpr (Width == 2)
-            return V{lane(0), lane(1)};
-        else
-            return V{lane(0), lane(1), lane(2), lane(3)};
+        return [&]<int... T>(std::integer_sequence<int, T...>) GAUSS_LANES_TARGET {
+            return V{lane(T)...};
+        }
+        (std::make_integer_sequence<int, Width>{});
     }
     GAUSS_LANES_TARGET static V splat(double x) {
         return make([x](int) { return x; });
@@ -316,6 +321,7 @@ template <class P> GAUSS_LANES_TARGET bool quotient(double m, double p, double& 
 
 // The kernel of a policy, as the registry lists it.
 template <class P> constexpr Kernel kernelOf(const char* name) {
+    static_assert(P::Width <= WidestLanes, "the self-test's rows must hold two vectors and a tail");
     return {name, row<P>, P::Fused ? nullptr : splitRow<P>, pivotColumn<P>, quotient<P>, chain<P>};
 }
 

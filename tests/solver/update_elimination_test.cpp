@@ -12,6 +12,7 @@
 
 #include "arith/operands.h"
 #include "arith/wide.h"
+#include "solver/emulated_lanes.h"
 #include "solver/kernel_registry.h"
 #include "solver/linear_system.h"
 #include "solver/row_update.h"
@@ -157,7 +158,7 @@ std::string describe(const std::vector<Step>& want, const std::vector<Step>& got
 
 // The comparison itself, apart from the test so that a target without a
 // kernel never makes room for its systems.
-[[gnu::noinline]] void compareEliminations(const update::KernelList& kernels) {
+[[gnu::noinline]] void compareEliminations(const std::vector<const Kernel*>& kernels) {
     const std::uint64_t rounds = testing::casesFromEnvironment("GAUSS_UPDATE_SYSTEMS", 200);
     const int orders[] = {1, 2, 3, 4, 5, 7, 9, 16, 33, 50};
     SplitMix rng{4242};
@@ -185,12 +186,13 @@ std::string describe(const std::vector<Step>& want, const std::vector<Step>& got
             }
         }
     }
-    std::printf("%d systems, %d of them faulting, on %d kernels\n", systems, faults, kernels.count);
+    std::printf("%d systems, %d of them faulting, on %d kernels\n", systems, faults,
+                static_cast<int>(kernels.size()));
     EXPECT_GT(faults, 0);
 }
 
 TEST(UpdateElimination, EveryKernelLeavesTheExactPathsStoreAfterEveryRowUpdate) {
-    const update::KernelList kernels = update::availableKernels();
+    const std::vector<const Kernel*> kernels = testing::kernelsUnderTest();
     if (kernels.empty()) GTEST_SKIP() << "no double kernel on this target";
     compareEliminations(kernels);
 }

@@ -15,6 +15,7 @@
 
 #include "arith/operands.h"
 #include "arith/wide.h"
+#include "solver/emulated_lanes.h"
 #include "solver/kernel_registry.h"
 #include "solver/linear_system.h"
 #include "solver/row_update.h"
@@ -36,8 +37,8 @@ namespace {
 using testing::SplitMix;
 using update::Kernel;
 
-update::KernelList builtKernels() {
-    return update::availableKernels();
+std::vector<const Kernel*> builtKernels() {
+    return testing::kernelsUnderTest();
 }
 
 // store(a - q b) by separate operations, with every fault bit raised: the
@@ -342,13 +343,28 @@ TEST(UpdatePath, ReportsThePathTaken) {
     // Which path each target takes is stated once, in cmake/targets.txt, and
     // the build summary holds each build to it; here, the name is the exact
     // path or a kernel of the registry, and on x86-64, where the processor
-    // decides, the AVX2 kernel wherever the processor has it.
+    // decides, the widest kernel the processor has.
     EXPECT_TRUE(std::string(path) == "exact" || update::kernelNamed(path) != nullptr) << path;
 #if defined(__x86_64__)
-    if (update::kernelNamed("avx2") != nullptr) {
+    if (update::kernelNamed("avx512") != nullptr) {
+        EXPECT_STREQ(path, "avx512");
+    } else if (update::kernelNamed("avx2") != nullptr) {
         EXPECT_STREQ(path, "avx2");
     }
 #endif
+}
+
+// Every kernel built is compared here, or is named as one this processor
+// cannot run: its own differential tests run where the processor has it,
+// and the eight-lane kernel's logic runs everywhere over emulated lanes.
+TEST(UpdatePath, EveryKernelBuiltIsComparedWhereTheProcessorRunsIt) {
+    std::string missing;
+    for (const Kernel* kernel : update::builtKernels())
+        if (update::kernelNamed(kernel->name) == nullptr)
+            missing += std::string(" ") + kernel->name;
+    if (!missing.empty())
+        GTEST_SKIP() << "this processor does not run" << missing
+                     << ": those kernels' differential tests are left out here";
 }
 
 // The hard updates per kernel, 10^7 unless GAUSS_UPDATE_DIFF_CASES says
@@ -607,8 +623,12 @@ TEST(UpdatePath, TheSelfTestRefusesARowWrongInOnePlace) {
          {&rowKernel<rowOffAtOnePlace<1, 0>>, &rowKernel<rowOffAtOnePlace<1, 1>>,
           &rowKernel<rowOffAtOnePlace<4, 3>>, &rowKernel<rowOffAtOnePlace<5, 2>>,
           &rowKernel<rowOffAtOnePlace<8, 8>>, &rowKernel<rowOffAtOnePlace<9, 8>>,
-          &rowKernel<rowOffAtOnePlace<9, 9>>, &rowKernel<rowSwappingPlaces<2, 0>>,
-          &rowKernel<rowSwappingPlaces<4, 3>>, &rowKernel<rowSwappingPlaces<9, 4>>})
+          &rowKernel<rowOffAtOnePlace<9, 9>>, &rowKernel<rowOffAtOnePlace<16, 15>>,
+          &rowKernel<rowOffAtOnePlace<17, 16>>, &rowKernel<rowOffAtOnePlace<20, 13>>,
+          &rowKernel<rowOffAtOnePlace<23, 22>>, &rowKernel<rowOffAtOnePlace<23, 23>>,
+          &rowKernel<rowSwappingPlaces<2, 0>>, &rowKernel<rowSwappingPlaces<4, 3>>,
+          &rowKernel<rowSwappingPlaces<9, 4>>, &rowKernel<rowSwappingPlaces<17, 7>>,
+          &rowKernel<rowSwappingPlaces<23, 22>>})
         EXPECT_FALSE(update::selfTest(*kernel));
 }
 

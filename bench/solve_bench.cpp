@@ -1,10 +1,13 @@
-// Elimination and back substitution of a dense order-50 system with the
-// program's arithmetic, beside the same two loops on the x87's long double
-// with every store rounded to double.
+// Elimination and back substitution of dense systems of order 1 to 50 with
+// the program's arithmetic on each of its update paths, beside the same two
+// loops on the x87's long double with every store rounded to double; and the
+// first choice of the path.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "solver/kernel_registry.h"
 #include "solver/linear_system.h"
@@ -15,22 +18,42 @@ namespace {
 
 using gauss::LinearSystem;
 
+// A dense system of order n, entries uniform in [-100, 100).
+LinearSystem denseOfOrder(int n) {
+    LinearSystem s{};
+    s.n = n;
+    std::uint64_t state = 2024;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / 9007199254740992.0; // [0, 1)
+    };
+    for (int i = 1; i <= s.n; ++i) {
+        for (int j = 1; j <= s.n; ++j)
+            s.A(i, j) = next() * 200.0 - 100.0;
+        s.B(i) = next() * 200.0 - 100.0;
+    }
+    return s;
+}
+
+// The part of the store a solve of order n reads, copied in (the whole store
+// is 20 KiB, more than a solve of low order costs): the rows and the
+// right-hand side, and the solution, which back substitution reads as zero
+// where it has not written it yet.
+void copyOrder(LinearSystem& to, const LinearSystem& from) {
+    const int n = from.n;
+    to.n = n;
+    to.zeroPivotCount = from.zeroPivotCount;
+    to.verdict = from.verdict;
+    for (int i = 1; i <= n; ++i) {
+        std::memcpy(&to.A(i, 1), &from.A.cell[(i - 1) * gauss::MaxOrder],
+                    sizeof(double) * static_cast<unsigned>(n));
+        to.B(i) = from.B(i);
+        to.X(i) = from.X(i);
+    }
+}
+
 const LinearSystem& denseSystem() {
-    static const LinearSystem system = [] {
-        LinearSystem s{};
-        s.n = gauss::MaxOrder;
-        std::uint64_t state = 2024;
-        auto next = [&state] {
-            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-            return static_cast<double>(state >> 11) / 9007199254740992.0; // [0, 1)
-        };
-        for (int i = 1; i <= s.n; ++i) {
-            for (int j = 1; j <= s.n; ++j)
-                s.A(i, j) = next() * 200.0 - 100.0;
-            s.B(i) = next() * 200.0 - 100.0;
-        }
-        return s;
-    }();
+    static const LinearSystem system = denseOfOrder(gauss::MaxOrder);
     return system;
 }
 
@@ -80,11 +103,14 @@ void backSubstituteX87(LinearSystem& s) {
     }
 }
 
+// One solve of the system of order n per iteration: the store copied in,
+// elimination, back substitution.
 template <void (*Forward)(LinearSystem&), void (*Back)(LinearSystem&)>
-void solve50(benchmark::State& state) {
+void solve(benchmark::State& state, int n) {
+    const LinearSystem system = denseOfOrder(n);
     static LinearSystem work;
     for (auto _ : state) {
-        work = denseSystem();
+        copyOrder(work, system);
         Forward(work);
         Back(work);
         benchmark::DoNotOptimize(&work);
@@ -92,29 +118,108 @@ void solve50(benchmark::State& state) {
     }
 }
 
-// The solver with its update path forced: a kernel by name (the SSE2 form
-// is the x86-64 baseline, the scalar form what targets without vectors
-// take), and the integer path alone.
+// The solver with its update path forced: a kernel by name, or the integer
+// path alone (null).
 template <const char* Name> const gauss::update::Kernel* named() {
     return gauss::update::kernelNamed(Name);
 }
+// The kernel looked up once: the lookup is no part of a solve.
 template <const gauss::update::Kernel* (*Choose)()> void forwardWith(LinearSystem& s) {
-    gauss::update::forwardEliminateWith(s, Choose(), nullptr, nullptr);
+    static const gauss::update::Kernel* const kernel = Choose();
+    gauss::update::forwardEliminateWith(s, kernel, nullptr, nullptr);
 }
 template <const gauss::update::Kernel* (*Choose)()> void backWith(LinearSystem& s) {
-    gauss::update::backSubstituteWith(s, Choose());
+    static const gauss::update::Kernel* const kernel = Choose();
+    gauss::update::backSubstituteWith(s, kernel);
 }
 const gauss::update::Kernel* noKernel() {
     return nullptr;
 }
-constexpr char Sse2[] = "sse2", Scalar[] = "scalar";
+template <const char* Name> void solveWith(benchmark::State& state, int n) {
+    if (gauss::update::kernelNamed(Name) == nullptr) {
+        state.SkipWithError("this processor does not run this kernel");
+        return;
+    }
+    solve<forwardWith<named<Name>>, backWith<named<Name>>>(state, n);
+}
+constexpr char Avx512[] = "avx512", Avx2[] = "avx2", Sse2[] = "sse2", Scalar[] = "scalar";
 
-BENCHMARK(solve50<gauss::forwardEliminate, gauss::backSubstitute>)->Name("Solve50/gauss");
-BENCHMARK(solve50<forwardWith<named<Sse2>>, backWith<named<Sse2>>>)->Name("Solve50/gauss-sse2");
-BENCHMARK(solve50<forwardWith<named<Scalar>>, backWith<named<Scalar>>>)
-    ->Name("Solve50/gauss-scalar");
-BENCHMARK(solve50<forwardWith<noKernel>, backWith<noKernel>>)->Name("Solve50/gauss-exact");
-BENCHMARK(solve50<forwardEliminateX87, backSubstituteX87>)->Name("Solve50/x87");
+// Solve/<order>/<path>: "gauss" the solver as a run uses it (the path chosen
+// at start-up), then each kernel this target builds (the SSE2 form is the
+// x86-64 baseline, the scalar form what targets without vectors take), the
+// integer path alone, and the x87's loops.
+struct Path {
+    const char* name;
+    void (*run)(benchmark::State&, int);
+};
+const Path Paths[] = {
+    {"gauss", solve<gauss::forwardEliminate, gauss::backSubstitute>},
+#if GAUSS_KERNELS_X86
+    {"avx512", solveWith<Avx512>},
+    {"avx2", solveWith<Avx2>},
+    {"sse2", solveWith<Sse2>},
+#endif
+#if GAUSS_DOUBLE_KERNELS
+    {"scalar", solveWith<Scalar>},
+#endif
+    {"exact", solve<forwardWith<noKernel>, backWith<noKernel>>},
+    {"x87", solve<forwardEliminateX87, backSubstituteX87>},
+};
+constexpr int Orders[] = {1, 2, 5, 10, 20, 30, 40, 50};
+
+// Registered order by order, so that the paths of one order run side by
+// side and a filter such as 'Solve/50/' picks one order's.
+[[maybe_unused]] const bool registered = [] {
+    for (int n : Orders)
+        for (const Path& path : Paths)
+            benchmark::RegisterBenchmark(("Solve/" + std::to_string(n) + "/" + path.name).c_str(),
+                                         path.run, n);
+    return true;
+}();
+
+// The first choice of the path, as the first solve of a run makes it: the
+// processor's features (from the C library where it keeps them), then the
+// best kernel's self-test. Beside it, the processor's own CPUID and XGETBV
+// read instead, and the self-test of each kernel on its own.
+void firstChoice(benchmark::State& state) {
+    for (auto _ : state) {
+#if GAUSS_KERNELS_X86
+        gauss::update::ProcessorDescription processor;
+        if (!gauss::update::cLibraryDescription(processor))
+            processor = gauss::update::readProcessor();
+        benchmark::DoNotOptimize(gauss::update::featuresOf(processor));
+#endif
+        benchmark::DoNotOptimize(gauss::update::chooseKernel());
+    }
+    state.SetLabel(gauss::updatePathName());
+}
+BENCHMARK(firstChoice)->Name("FirstChoice/gauss");
+
+#if GAUSS_KERNELS_X86
+void processorOwnFeatures(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gauss::update::featuresOf(gauss::update::readProcessor()));
+}
+BENCHMARK(processorOwnFeatures)->Name("FirstChoice/cpuid");
+#endif
+
+template <const char* Name> void selfTestOf(benchmark::State& state) {
+    const gauss::update::Kernel* kernel = gauss::update::kernelNamed(Name);
+    if (kernel == nullptr) {
+        state.SkipWithError("this processor does not run this kernel");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gauss::update::selfTest(*kernel));
+}
+#if GAUSS_KERNELS_X86
+BENCHMARK(selfTestOf<Avx512>)->Name("FirstChoice/self-test-avx512");
+BENCHMARK(selfTestOf<Avx2>)->Name("FirstChoice/self-test-avx2");
+BENCHMARK(selfTestOf<Sse2>)->Name("FirstChoice/self-test-sse2");
+#endif
+#if GAUSS_DOUBLE_KERNELS
+BENCHMARK(selfTestOf<Scalar>)->Name("FirstChoice/self-test-scalar");
+#endif
 
 } // namespace
 

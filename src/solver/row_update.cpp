@@ -19,44 +19,55 @@ RowOutcome reduceRow(const Kernel* kernel, PivotRow& pivot, double& bR, double b
         for (int k = 0; k < count; ++k)
             inDomain &= operandInDomain(aI[k]);
         pivot.inDomain = inDomain;
+        // A right-hand side outside the domain goes in as a neutral element
+        // and stays for the exact path (it changes only with the pivot row).
+        pivot.rhsInDomain = operandInDomain(bI);
         if (pivot.inDomain && kernel->split != nullptr)
             kernel->split(aI, count, pivot.high, pivot.low);
     }
-    // The quotient stays in extended; it is the same value for every k. The
-    // kernel gives it as qh + ql where it can, the extended division (which
-    // raises its own fault) otherwise.
-    Extended q = ExtendedZero;
-    double qh, ql;
-    bool haveQ = false;
-    bool fast = kernel != nullptr && pivot.inDomain && kernel->quotient(m, p, qh, ql);
-    if (!fast) {
-        q = div(ext(m), ext(p));
-        haveQ = true;
-        fast = kernel != nullptr && pivot.inDomain && splitQuotient(q, qh, ql);
-    }
     // The elements for the exact path: bit k for aR[k], bit count for bR.
     std::uint64_t exact = (2ULL << count) - 1;
-    if (fast) {
-        // A right-hand side outside the domain goes in as a neutral element
-        // and stays for the exact path.
-        const bool rhsInDomain = operandInDomain(bI);
-        double rhsA = rhsInDomain ? bR : 1.0;
-        exact = kernel->row(aR, aI, pivot.high, pivot.low, count, rhsA, rhsInDomain ? bI : 0.0, qh,
-                            ql, IntervalFactor);
-        if (!rhsInDomain)
-            exact |= 1ULL << count;
-        else if (((exact >> count) & 1) == 0)
-            bR = rhsA;
-        // aR[0] is the pivot column's entry, m against p.
-        double residue;
-        if ((exact & 1) != 0 && kernel->pivotColumn(m, p, qh, ql, residue)) {
-            aR[0] = residue;
-            exact &= ~1ULL;
+    // The quotient stays in extended; it is the same value for every k.
+    Extended q = ExtendedZero;
+    bool haveQ = false;
+    if (kernel != nullptr && pivot.inDomain) {
+        double rhsA = pivot.rhsInDomain ? bR : 1.0;
+        const double rhsB = pivot.rhsInDomain ? bI : 0.0;
+        // The kernel's own quotient and the whole row in one call where the
+        // quotient is proven; else the extended division (which raises its
+        // own fault), split for the row and the pivot column.
+        double qh, ql;
+        bool fast = kernel->reduce != nullptr &&
+                    kernel->reduce(aR, aI, pivot.high, pivot.low, count, rhsA, rhsB, qh, ql, exact);
+        if (!fast) {
+            q = div(ext(m), ext(p));
+            haveQ = true;
+            fast = splitQuotient(q, qh, ql);
+            if (fast) {
+                exact = kernel->row(aR, aI, pivot.high, pivot.low, count, rhsA, rhsB, qh, ql,
+                                    IntervalFactor);
+                // aR[0] is the pivot column's entry, m against p.
+                double residue;
+                if ((exact & 1) != 0 && kernel->pivotColumn(m, p, qh, ql, residue)) {
+                    aR[0] = residue;
+                    exact &= ~1ULL;
+                }
+            }
         }
-        if (exact == 0) return outcome;
-        // qh + ql is q, exactly representable: the sum is exact.
-        if (!haveQ) q = add(ext(qh), ext(ql));
+        if (fast) {
+            if (!pivot.rhsInDomain)
+                exact |= 1ULL << count;
+            else if (((exact >> count) & 1) == 0)
+                bR = rhsA;
+            if (exact == 0) return outcome;
+            // qh + ql is q, exactly representable: the sum is exact.
+            if (!haveQ) {
+                q = add(ext(qh), ext(ql));
+                haveQ = true;
+            }
+        }
     }
+    if (!haveQ) q = div(ext(m), ext(p));
     outcome.exactElements = std::popcount(exact);
     // The exact path's order: the right-hand side, then the row from left to
     // right. Accepted elements never fault, so the first fault is the exact

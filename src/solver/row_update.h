@@ -66,6 +66,14 @@ struct Kernel {
     // proven; returns how many it took, x holding the value after them.
     int (*chain)(double& x, const double* q, const double* b, int count, std::ptrdiff_t step,
                  double factor);
+    // The whole row update in one call where the kernel's quotient of m =
+    // a[0] and p = b[0] is proven: quotient, then a[1..count - 1] and the
+    // right-hand side as row takes them, then a[0] as pivotColumn takes it;
+    // rejected is row's mask for all count elements. False, with nothing
+    // written: the quotient is not proven. Null: the separate forms.
+    bool (*reduce)(double* a, const double* b, const double* high, const double* low, int count,
+                   double& rhsA, double rhsB, double& qh, double& ql,
+                   std::uint64_t& rejected) = nullptr;
 };
 
 // The operand domain of the proof (update_bound.h): q split as qh + ql
@@ -102,6 +110,7 @@ inline void updateChain(const Kernel* kernel, double& x, const double* q, const 
 struct PivotRow {
     bool known;
     bool inDomain;
+    bool rhsInDomain;
     double high[MaxOrder];
     double low[MaxOrder];
 };

@@ -140,6 +140,19 @@ bool selfTest(const Kernel& kernel) {
         if (kernel.quotient(mp[0], mp[1], fastH, fastL) &&
             (doubleBits(fastH) != doubleBits(qh) || doubleBits(fastL) != doubleBits(ql)))
             return false;
+        // The three in one call: the pivot column, an element and the
+        // right-hand side that must stay as they are (2 - q 0, 1 - q 0).
+        if (kernel.reduce == nullptr) continue;
+        double a[2] = {mp[0], 2.0}, rhs = 1.0;
+        const double b[2] = {mp[1], 0.0};
+        double high[2], low[2];
+        if (kernel.split != nullptr) kernel.split(b, 2, high, low);
+        std::uint64_t rejected = 0;
+        if (!kernel.reduce(a, b, high, low, 2, rhs, 0.0, fastH, fastL, rejected)) continue;
+        if (doubleBits(fastH) != doubleBits(qh) || doubleBits(fastL) != doubleBits(ql) ||
+            ((rejected & 1) == 0 ? doubleBits(a[0]) != doubleBits(exact) : a[0] != mp[0]) ||
+            doubleBits(a[1]) != doubleBits(2.0) || doubleBits(rhs) != doubleBits(1.0))
+            return false;
     }
     return true;
 }

@@ -319,10 +319,30 @@ template <class P> GAUSS_LANES_TARGET bool quotient(double m, double p, double& 
     return true;
 }
 
+// The three forms of a row update in one call, with no call between them:
+// the row's first element, the pivot column's, is the residue alone, so the
+// row form starts after it (it would only refuse it).
+template <class P>
+GAUSS_LANES_TARGET bool reduce(double* a, const double* b, const double* high, const double* low,
+                               int count, double& rhsA, double rhsB, double& qh, double& ql,
+                               std::uint64_t& rejected) {
+    const double m = a[0], p = b[0];
+    if (!quotient<P>(m, p, qh, ql)) return false;
+    rejected =
+        row<P>(a + 1, b + 1, high + 1, low + 1, count - 1, rhsA, rhsB, qh, ql, IntervalFactor) << 1;
+    double residue;
+    if (pivotColumn<P>(m, p, qh, ql, residue))
+        a[0] = residue;
+    else
+        rejected |= 1;
+    return true;
+}
+
 // The kernel of a policy, as the registry lists it.
 template <class P> constexpr Kernel kernelOf(const char* name) {
     static_assert(P::Width <= WidestLanes, "the self-test's rows must hold two vectors and a tail");
-    return {name, row<P>, P::Fused ? nullptr : splitRow<P>, pivotColumn<P>, quotient<P>, chain<P>};
+    return {name,     row<P>,   P::Fused ? nullptr : splitRow<P>, pivotColumn<P>, quotient<P>,
+            chain<P>, reduce<P>};
 }
 
 } // namespace

@@ -22,7 +22,7 @@ void update::backSubstituteWith(LinearSystem& s, const Kernel* kernel) {
             // A[i][c] for c from n down to i + 1.
             double x = s.B(i);
             if (i < n) updateChain(kernel, x, &s.X(n), &s.A(i, n), n - i, -1);
-            s.X(i) = storeDouble(div(ext(x), ext(s.A(i, i))));
+            s.X(i) = storeQuotient(kernel, x, s.A(i, i));
             continue;
         }
         // A zero-pivot row: its residual against the entries found so far.

@@ -105,6 +105,16 @@ inline void updateChain(const Kernel* kernel, double& x, const double* q, const 
     }
 }
 
+// store(x / p) for a non-zero p, faulting as the exact path faults: where
+// p is in the domain and the kernel's quotient is proven, qh, which is the
+// extended quotient rounded to a double (update_bound.md); the extended
+// division otherwise.
+inline double storeQuotient(const Kernel* kernel, double x, double p) {
+    double qh, ql;
+    if (kernel != nullptr && operandInDomain(p) && kernel->quotient(x, p, qh, ql)) return qh;
+    return storeDouble(div(ext(x), ext(p)));
+}
+
 // The pivot row as the row updates of a pass use it: whether it lies in the
 // domain, and its halves when the kernel needs them.
 struct PivotRow {

@@ -1,7 +1,8 @@
 // Eight lanes of the compiler's generic vectors, with no instruction set of
 // their own: the same kernel as the AVX-512 one, its loop over whole vectors,
 // its tails of up to seven elements and its masks, with each operation the
-// AVX-512 policy takes from its instructions written here lane by lane. Only
+// AVX-512 policy takes from its instructions written here lane by lane (the
+// product's error by Dekker's split where the hardware does not fuse). Only
 // some processors run AVX-512, and no emulator the tests use does; this one
 // runs on every target, so that everything of the eight-lane kernel but its
 // policy's few instructions is compared with the exact path everywhere.
@@ -13,7 +14,17 @@
 namespace gauss::update {
 namespace {
 
-struct EmulatedLanes : VectorLanes<8, true> {
+// Fused as the scalar policy is: where the compiler says the hardware fuses.
+// A library's fma elsewhere may be slow, or (as some Windows runtimes' is)
+// not rounded once, which would make this kernel wrong where the AVX-512
+// one is not; Dekker's product instead, as the unfused kernels take it.
+#if defined(__FP_FAST_FMA)
+constexpr bool HardwareFuses = true;
+#else
+constexpr bool HardwareFuses = false;
+#endif
+
+struct EmulatedLanes : VectorLanes<8, HardwareFuses> {
     // x where x > y, else y: the vector instructions' rule for max.
     static V max(V x, V y) { return select((M)(x > y), x, y); }
     static unsigned bits(M m) {
@@ -22,7 +33,7 @@ struct EmulatedLanes : VectorLanes<8, true> {
             set |= static_cast<unsigned>(m[t] & 1) << t;
         return set;
     }
-    // The C library's fma, one rounding, where the hardware has none.
+    // Used only where the hardware fuses: one instruction a lane there.
     static V fms(V x, V y, V p) {
         return make([&](int t) { return __builtin_fma(x[t], y[t], -p[t]); });
     }

@@ -187,6 +187,8 @@ const session = createSession({
     ended: (end) => {
       const outcome = outcomeOf(end);
       result.show(outcome);
+      // The result in view, and the buttons above it, as little moved as may be.
+      $('outcome').scrollIntoView({ block: 'nearest' });
       if (end.fault) setStatus(`the run stopped: ${end.fault}. Press Enter or New run for another run`, true);
       else setStatus(statusText(outcome), end.status !== 0);
     },
@@ -221,7 +223,7 @@ function backToTerminal() {
 }
 
 function shareLink() {
-  return location.href.replace(/#.*$/s, '') + encodeFragment(session.input(), session.asFile());
+  return location.href.replace(/#.*$/s, '') + encodeFragment(session.input(), session.asFile(), session.ended());
 }
 
 function note(text) {
@@ -230,7 +232,7 @@ function note(text) {
 const result = resultPanel(document, note);
 
 buttons.download.addEventListener('click', () => {
-  save(session.run.result.output, 'gauss-transcript.txt');
+  save(session.run.result.output, 'gauss-output.txt');
   backToTerminal();
 });
 buttons.session.addEventListener('click', () => {
@@ -401,14 +403,21 @@ function replay(shared) {
   } else if (shared && shared.asFile) {
     session.newRun(shared.bytes, performance.now());
   } else if (shared) {
-    session.replay(shared.bytes, performance.now());
+    session.replay(shared.bytes, performance.now(), shared.ended);
   } else {
     session.newRun();
   }
 }
-window.addEventListener('hashchange', () => {
+// A run given input and not ended is lost to a link's: the page asks
+// first, and, kept, the address is the run's own again.
+window.addEventListener('hashchange', (event) => {
   const shared = decodeFragment(location.hash);
-  if (shared) replay(shared);
+  if (!shared) return;
+  if (session.unfinished() && !window.confirm('Replace the run in progress with the one in the address?')) {
+    history.replaceState(null, '', event.oldURL);
+    return;
+  }
+  replay(shared);
 });
 checkEntry();
 replay(decodeFragment(location.hash));

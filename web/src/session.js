@@ -214,10 +214,12 @@ export function createSession({ worker, view, columns, now = () => performance.n
     return advance(startedAt);
   }
 
-  // A link's lines, handed over as they were, not keys to edit again.
-  async function replay(bytes, startedAt = null) {
+  // A link's lines, handed over as they were, not keys to edit again;
+  // ended, the input ends after them, as Ctrl+D on an empty line ended it.
+  async function replay(bytes, startedAt = null, ended = false) {
     await newRun();
     run.linked = bytes;
+    run.ended = ended;
     return advance(startedAt);
   }
 
@@ -262,7 +264,8 @@ export function createSession({ worker, view, columns, now = () => performance.n
     given: () => run.file !== null || run.linked.length > 0 || run.text.length > 0,
     // A run given input, not ended: leaving the page would lose it.
     unfinished: () => !!run && !run.done && (run.linked.length > 0 || run.text.length > 0 || line.edit.length > 0),
-    // The link's input: as a file (the input ends there) or as typed.
-    asFile: () => run.file !== null || run.ended,
+    // The link's input: as a file, or as typed, its end given by Ctrl+D or not.
+    asFile: () => run.file !== null,
+    ended: () => run.file === null && run.ended,
   };
 }

@@ -185,9 +185,9 @@ test('an order-50 entry runs natively to the end', { skip: !existsSync(nativePro
 test('a fragment keeps the input byte for byte and says how it was given', () => {
   assert.equal(encodeFragment(new TextEncoder().encode('2\n1.5e-3\n')), '#input=2%0A1.5e-3%0A');
   const all = Uint8Array.from({ length: 256 }, (_, i) => i);
-  for (const asFile of [false, true]) {
-    const back = decodeFragment(encodeFragment(all, asFile));
-    assert.deepEqual(back, { bytes: all, asFile });
+  for (const [asFile, ended] of [[false, false], [true, false], [false, true]]) {
+    const back = decodeFragment(encodeFragment(all, asFile, ended));
+    assert.deepEqual(back, { bytes: all, asFile, ended });
   }
   assert.equal(decodeFragment(''), null);
   assert.equal(decodeFragment('#top'), null);

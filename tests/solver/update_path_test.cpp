@@ -826,7 +826,8 @@ bool nearAHalfWayPoint(double m, double p) {
 }
 
 // Quotients within 2^-53 G of a half-way point of the 64-bit grid (found by
-// exact arithmetic; the test proves each one again). The kernels' quotient
+// exact arithmetic, near_tie_quotients.py beside this file; the test proves
+// each one again). The kernels' quotient
 // knows m / p to some 2^-42 G, so each lies on either side for them and must
 // be refused. The first six are ones where the double steps round to the
 // wrong side of the tie and the next unit of the grid; taken, they would

@@ -89,9 +89,10 @@ new ResizeObserver(() => {
   session.resize(term.cols);
 }).observe(container);
 
-// What is written goes to the terminal in pieces, all handed over at once:
-// the terminal takes them in turn and gives the browser its turn to draw and
-// take keys between them, in the order they came.
+// What is written goes to the terminal in pieces, each handed over once the
+// one before is parsed, in a task of its own: the browser has its turn to
+// draw and take keys between them, and the writes keep their order (draw
+// below starts one only when the one before is over).
 const PIECE = 16384;
 // Each step runs once the one before it is over, whether or not that one
 // failed: a failure is the session's to report, from the promise of its step.
@@ -113,12 +114,32 @@ function writePieces(t, bytes) {
   if (quiet) t.options.screenReaderMode = false;
   return new Promise((done) => {
     let at = 0;
-    for (; at + PIECE < bytes.length; at += PIECE) t.write(bytes.subarray(at, at + PIECE));
-    t.write(bytes.subarray(at), () => {
-      if (quiet) t.options.screenReaderMode = true;
-      done();
-    });
+    const step = () => {
+      const end = Math.min(bytes.length, at + PIECE);
+      const piece = bytes.subarray(at, end);
+      at = end;
+      t.write(piece, () => {
+        if (at < bytes.length) {
+          soon(step);
+          return;
+        }
+        if (quiet) t.options.screenReaderMode = true;
+        done();
+      });
+    };
+    step();
   });
+}
+
+// The next piece goes in a task of its own, through a message rather than
+// a timer: a chain of timers is held back 4 ms a link after its fifth, and a
+// screen of thousands of lines is a chain of dozens of pieces.
+const nextPieces = [];
+const pieceChannel = new MessageChannel();
+pieceChannel.port1.onmessage = () => nextPieces.shift()();
+function soon(step) {
+  nextPieces.push(step);
+  pieceChannel.port2.postMessage(null);
 }
 function hasLongLine(bytes, limit = 4096) {
   let from = 0;

@@ -57,15 +57,6 @@ BOOL WINAPI endOnInterrupt(DWORD event) {
     ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
-// The run never ends its main thread but by ending the whole process. One
-// host ends only the thread that a quit signal reaches, the process then
-// ending with status 0 when that was its last thread; watched from a thread
-// of its own, such an end is made the end of an interrupted run instead.
-DWORD WINAPI watchMainThread(void* mainThread) {
-    WaitForSingleObject(static_cast<HANDLE>(mainThread), INFINITE);
-    ExitProcess(STATUS_CONTROL_C_EXIT);
-}
-
 } // namespace
 
 void startUp(const char*) {
@@ -76,11 +67,6 @@ void startUp(const char*) {
     // system has, names the running image wherever it lies (and should it
     // ever give nothing, the report names the program itself).
     SetConsoleCtrlHandler(endOnInterrupt, TRUE);
-    HANDLE self = nullptr;
-    if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self,
-                        SYNCHRONIZE, FALSE, 0))
-        CloseHandle(CreateThread(nullptr, 65536, watchMainThread, self,
-                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
 }
 
 ErrorNumbering errorNumbering() {

@@ -66,6 +66,9 @@ TEST(Interrupt, EndsTheRunAsTheSystemEndsAProgramWithNothingMoreWritten) {
     } signals[] = {{SIGINT, "SIGINT"}, {SIGQUIT, "SIGQUIT"}};
     for (const auto& s : signals) {
         SCOPED_TRACE(s.name);
+        // Wine ends the thread that a SIGQUIT reaches, and the process with
+        // status 0, which a Windows program cannot change (doc/targets.md).
+        if (s.signal == SIGQUIT && testing::windowsProgram()) continue;
         testing::RunSetup setup;
         setup.input = testing::InputSetup::Held;
         testing::Child child(setup);

@@ -51,17 +51,21 @@ const std::vector<double>& values() {
     return v;
 }
 
-void FormatRealGauss(benchmark::State& state) {
-    const std::vector<double>& v = values();
+// formatReal over the values one after the other, from the start again at the end.
+void formatEach(benchmark::State& state, const std::vector<double>& v) {
     char text[gauss::RealFieldWidth];
     std::size_t i = 0;
     for (auto _ : state) {
         std::int32_t length = gauss::formatReal(gauss::extendDouble(v[i]), text);
         benchmark::DoNotOptimize(length);
         benchmark::DoNotOptimize(text);
-        if (++i == ValueCount) i = 0;
+        if (++i == v.size()) i = 0;
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+void FormatRealGauss(benchmark::State& state) {
+    formatEach(state, values());
 }
 
 void FormatRealSnprintf(benchmark::State& state) {
@@ -93,16 +97,7 @@ void FormatRealToChars(benchmark::State& state) {
 
 // The 5150 values a whole order-50 run lists, in the order it lists them.
 void FormatRealRunValues(benchmark::State& state) {
-    const std::vector<double>& v = bench::order50Listed();
-    char text[gauss::RealFieldWidth];
-    std::size_t i = 0;
-    for (auto _ : state) {
-        std::int32_t length = gauss::formatReal(gauss::extendDouble(v[i]), text);
-        benchmark::DoNotOptimize(length);
-        benchmark::DoNotOptimize(text);
-        if (++i == v.size()) i = 0;
-    }
-    state.SetItemsProcessed(state.iterations());
+    formatEach(state, bench::order50Listed());
 }
 
 BENCHMARK(FormatRealGauss)->Name("FormatReal/gauss");

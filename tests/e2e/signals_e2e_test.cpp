@@ -94,7 +94,11 @@ TEST(Interrupt, EndsTheRunAsTheSystemEndsAProgramWithNothingMoreWritten) {
             EXPECT_EQ(r.signal, s.signal) << "status " << r.exitStatus;
         }
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "");
+        // qemu says on its own line that a signal that dumps core ended
+        // the program it runs; that line is the emulator's.
+        std::string err = r.err;
+        if (err.rfind("qemu: uncaught target signal", 0) == 0) err.erase(0, err.find('\n') + 1);
+        EXPECT_EQ(err, "");
     }
 }
 

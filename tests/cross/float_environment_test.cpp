@@ -349,9 +349,9 @@ void writeRegister(std::uint64_t v) {
     const std::uint32_t w = static_cast<std::uint32_t>(v);
     __asm__ volatile("sfpc %0" : : "d"(w));
 }
-// The flags (23:18) and the data exception code; the reserved bits (25, 24, 17,
-// 16, 7, 3) are a specification exception when written, as are the
-// binary rounding modes 4 to 6 (bit 2 alone is mode 4).
+// The flags (23:18) and the data exception code; writing the reserved bits
+// (25, 24, 17, 16, 7, 3) raises a program exception, as do the binary
+// rounding modes 4 to 6 (bit 2 alone is mode 4).
 constexpr std::uint64_t StatusBits = 0x00FCFF00;
 constexpr std::uint64_t Unwritable = 0x03030088 | 0x4;
 #elif defined(__mips__) && defined(__mips_hard_float) && defined(__GNUC__)

@@ -27,7 +27,8 @@ true 3<&2 || closed="${closed}2"
 # where a native program goes on. bash lists the signals ignored when it
 # started as "trap -- '' SIGNAME" (and keeps them ignored); their names go
 # on in GAUSS_WASI_IGNORED, and the script below catches each with a handler
-# that does nothing.
+# that does nothing. One that comes during Node's own start, before the
+# script runs, still takes its default action: Node offers no earlier hook.
 ignored=
 while read -r word _ action name; do
   [[ "$word" == trap && "$action" == "''" ]] && ignored="$ignored ${name#SIG}"

@@ -1,19 +1,12 @@
 // One lane of plain doubles: the double path of every target whose doubles
 // are binary64 as written, with or without vector units. The product's error
 // is the fused multiply-subtract where the compiler says the hardware fuses
-// (__FP_FAST_FMA), Dekker's product elsewhere (a library fma may be slow or
-// emulated).
+// (HardwareFuses), Dekker's product elsewhere.
 #include "solver/update_kernel.h"
 
 #if GAUSS_DOUBLE_KERNELS
 namespace gauss::update {
 namespace {
-
-#if defined(__FP_FAST_FMA)
-constexpr bool HardwareFuses = true;
-#else
-constexpr bool HardwareFuses = false;
-#endif
 
 struct ScalarLanes {
     using V = double;

@@ -51,6 +51,16 @@
 namespace gauss::update {
 namespace {
 
+// Whether the compiler says the hardware fuses a multiply and an add (one
+// instruction, one rounding). A policy without vector fused forms of its
+// own fuses only then: a library's fma elsewhere may be slow, emulated, or
+// (as one Windows runtime's is) rounded twice.
+#if defined(__FP_FAST_FMA)
+inline constexpr bool HardwareFuses = true;
+#else
+inline constexpr bool HardwareFuses = false;
+#endif
+
 // The compilers' vector types (the intrinsics' types are ones of them) add,
 // index, compare and convert alike; a mask is a vector of 64-bit integers,
 // all ones in a lane that is set.

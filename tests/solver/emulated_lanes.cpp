@@ -14,16 +14,9 @@
 namespace gauss::update {
 namespace {
 
-// Fused as the scalar policy is: where the compiler says the hardware fuses.
-// A library's fma elsewhere may be slow, or (as some Windows runtimes' is)
-// not rounded once, which would make this kernel wrong where the AVX-512
-// one is not; Dekker's product instead, as the unfused kernels take it.
-#if defined(__FP_FAST_FMA)
-constexpr bool HardwareFuses = true;
-#else
-constexpr bool HardwareFuses = false;
-#endif
-
+// Fused as the scalar policy is, where the hardware fuses: a library's fma
+// that rounds twice would make this kernel wrong where the AVX-512 one is
+// not.
 struct EmulatedLanes : VectorLanes<8, HardwareFuses> {
     // x where x > y, else y: the vector instructions' rule for max.
     static V max(V x, V y) { return select((M)(x > y), x, y); }

@@ -632,6 +632,42 @@ TEST(UpdatePath, TheSelfTestRefusesARowWrongInOnePlace) {
         EXPECT_FALSE(update::selfTest(*kernel));
 }
 
+// Row kernels that lose the two-sum's error term only in some lanes of an
+// eight-lane kernel: from the tail's second lane on (the tail being what
+// follows the last whole vector of eight, the right-hand side included),
+// or in the last lane of whole vectors; and one that writes an element it
+// rejects. The self-test's hard cases must reach every lane of a vector and
+// of a tail, and see a rejected element changed.
+enum LaneFault { InTheTail, InTheLastLane, RejectedWritten };
+template <LaneFault F>
+std::uint64_t rowWrongInSomeLanes(double* a, const double* b, const double*, const double*,
+                                  int count, double& rhsA, double rhsB, double qh, double ql,
+                                  double factor) {
+    const int whole = count / 8 * 8;
+    std::uint64_t rejected = 0;
+    for (int k = 0; k <= count; ++k) {
+        double& x = k == count ? rhsA : a[k];
+        const double bk = k == count ? rhsB : b[k];
+        const bool broken =
+            F == InTheTail ? k > whole : F == InTheLastLane && k < whole && k % 8 == 7;
+        double out;
+        const bool accepted = broken ? portableOne<CollapsedTwoSum>(x, qh, ql, bk, factor, out)
+                                     : portableOne<Sound>(x, qh, ql, bk, factor, out);
+        if (accepted || F == RejectedWritten) x = out;
+        if (!accepted) rejected |= 1ULL << k;
+    }
+    return rejected;
+}
+
+TEST(UpdatePath, TheSelfTestRefusesARowWrongInSomeLanesOfTheWidestVectors) {
+#if !GAUSS_DOUBLE_ARITHMETIC_AS_WRITTEN
+    GTEST_SKIP() << "the portable kernels need double arithmetic as written";
+#endif
+    EXPECT_FALSE(update::selfTest(rowKernel<rowWrongInSomeLanes<InTheTail>>));
+    EXPECT_FALSE(update::selfTest(rowKernel<rowWrongInSomeLanes<InTheLastLane>>));
+    EXPECT_FALSE(update::selfTest(rowKernel<rowWrongInSomeLanes<RejectedWritten>>));
+}
+
 // The written bound holds for 2^-500 <= |q| < 2^500 and b zero or 2^-400 <=
 // |b| < 2^400: just outside those edges the double path takes nothing, and
 // just inside it may. The quotient's edges for the extended q, the double q
@@ -707,6 +743,44 @@ TEST(UpdatePath, NothingOutsideTheProvenDomainTakesTheDoublePath) {
                     EXPECT_EQ(doubleBits(outside), doubleBits(want)) << kernel->name;
                 }
             }
+        }
+    }
+}
+
+// Back substitution's last division, store(x / p), takes the kernel's
+// quotient only for p in the domain: with a subnormal p the remainder x -
+// qd p is not a double, and the kernel's own check would take quotients
+// whose extended value stores elsewhere (these x and p, found so). Each
+// against the x87's division and store, as the 1-by-1 system's solution.
+TEST(UpdatePath, BackSubstitutionDividesByAPivotOutsideTheDomainOnTheExactPath) {
+    prepareReference();
+    const double cases[][2] = {{0x1.82fdb9b3fcae5p-1014, 0x0.981beb8799abdp-1022},
+                               {0x1.764b32eaebfbfp-1015, 0x0.ccf818e3689f9p-1022},
+                               {0x1.3c190e955a546p-1019, 0x0.d6f8811273289p-1022},
+                               {0x1.07038fb65051ep-1022, 0x0.e97e845894e6fp-1022},
+                               {0x1.0d62409c65953p-1022, 0x0.9be07bba7fee7p-1022},
+                               // p at the domain's edges, either side
+                               {0x1.5555555555555p-390, 0x1p-400},
+                               {0x1.5555555555555p-390, 0x1.fffffffffffffp-401},
+                               {0x1.5555555555555p390, 0x1.fffffffffffffp399},
+                               {0x1.5555555555555p390, 0x1p400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::hexOf(ext(c[0])) + " / " + testing::hexOf(ext(c[1])));
+#if GAUSS_HAVE_X87
+        unsigned f = 0;
+        const double want = x87::store(
+            x87::div(static_cast<long double>(c[0]), static_cast<long double>(c[1]), f), f);
+#else
+        ArithFlags f = 0;
+        const double want = storeDouble(div(ext(c[0]), ext(c[1]), f), f);
+#endif
+        for (const Kernel* kernel : builtKernels()) {
+            LinearSystem s{};
+            s.n = 1;
+            s.A(1, 1) = c[1];
+            s.B(1) = c[0];
+            update::backSubstituteWith(s, kernel);
+            EXPECT_EQ(doubleBits(s.X(1)), doubleBits(want)) << kernel->name;
         }
     }
 }

@@ -162,7 +162,8 @@ Extended addSigned(Extended a, Extended b, bool bNegated, ArithFlags& flags) {
 
 } // namespace
 
-Extended extendDouble(double value) {
+// Every double; extendDouble takes the normal ones itself.
+Extended extendSpecialDouble(double value) {
     using binary64::Bias, binary64::DroppedBits, binary64::FractionBits, binary64::HiddenBit;
     const std::uint64_t bits = doubleBits(value);
     const bool sign = binary64::signField(bits);
@@ -180,12 +181,6 @@ Extended extendDouble(double value) {
         return makeExtended(sign, ExtendedBias + 63 - (Bias - 1 + FractionBits) - s, mantissa << s);
     }
     return makeExtended(sign, exp - Bias + ExtendedBias, (mantissa | HiddenBit) << DroppedBits);
-}
-
-Extended extendInteger(std::uint64_t value) {
-    if (value == 0) return ExtendedZero;
-    int s = countLeadingZeros(value);
-    return makeExtended(false, ExtendedBias + 63 - s, value << s);
 }
 
 Extended add(Extended a, Extended b, ArithFlags& flags) {

@@ -9,8 +9,10 @@
 //     records where the operation stood in the caller's code.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
+#include "arith/binary64.h"
 #include "arith/fault.h"
 
 namespace gauss {
@@ -74,8 +76,24 @@ inline constexpr Extended ExtendedInfinity = makeExtended(false, ExtendedMaxExpo
 // one, as the zero it stands for.
 
 // Exact conversions into the format. A signalling NaN comes out quiet.
-Extended extendDouble(double value);
-Extended extendInteger(std::uint64_t value);
+// A normal double (every entry and result a run lists) and an integer are
+// converted inline: the listings convert 5150 doubles an order-50 run, and
+// the call cost as much as the conversion.
+Extended extendSpecialDouble(double value);
+inline Extended extendDouble(double value) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    const std::uint32_t field = binary64::exponentField(bits);
+    if (field - 1 < binary64::MaxExponent - 1)
+        return makeExtended(binary64::signField(bits),
+                            static_cast<int>(field) - binary64::Bias + ExtendedBias,
+                            (bits << binary64::DroppedBits) | (std::uint64_t{1} << 63));
+    return extendSpecialDouble(value);
+}
+inline Extended extendInteger(std::uint64_t value) {
+    if (value == 0) return makeExtended(false, 0, 0);
+    const int s = std::countl_zero(value);
+    return makeExtended(false, ExtendedBias + 63 - s, value << s);
+}
 
 // Each rounded once to a 64-bit significand, nearest with ties to even.
 Extended add(Extended a, Extended b, ArithFlags& flags);

@@ -155,13 +155,15 @@ export function createSession({ worker, view, columns, now = () => performance.n
       }
     } else {
       r.done = true;
-      view.ended({ status: answer.status, output: answer.output, error: answer.error, fault: null, input: input() });
     }
     view.changed();
     await drawn(pending);
     await view.frame();
     r.timing = { runMs: ran - started, screenMs: now() - started };
     if (r !== run || r.failed) return r.timing;
+    // The panels' account of an ended run comes once its screen is drawn:
+    // their layout would otherwise hold up the terminal's last line.
+    if (r.done) view.ended({ status: answer.status, output: answer.output, error: answer.error, fault: null, input: input() });
     // Keys that came meanwhile, in the order they came, before any later.
     r.busy = false;
     const keys = r.pending;

@@ -18,7 +18,7 @@ const text = (b) => Buffer.from(b).toString('latin1');
 
 // A view that draws into a string, and a worker whose messages wait for the
 // test to answer them.
-function fakes({ failDrawing = false } = {}) {
+function fakes({ failDrawing = false, frame = () => Promise.resolve() } = {}) {
   const drawn = [];
   const statuses = [];
   const ends = [];
@@ -39,7 +39,7 @@ function fakes({ failDrawing = false } = {}) {
       drawn.length = 0;
       return Promise.resolve();
     },
-    frame: () => Promise.resolve(),
+    frame,
     status: (t) => statuses.push(t),
     started: () => ends.push('started'),
     ended: (end) => ends.push(end),
@@ -93,6 +93,26 @@ test('keys that come while the worker runs are taken in order once its answer is
   assert.deepEqual(f.ends, ['started',
     { status: 0, output: bytes('P: \r\nP: \r\nend\r\n'), error: new Uint8Array(0), fault: null, input: bytes('1\n3\n') }]);
   assert.deepEqual(f.statuses, ['running', 'waiting for input', 'waiting for input']);
+});
+
+test('an ended run is told to the panels once its screen is drawn, its last frame included', async () => {
+  let hold = false;
+  let drawFrame;
+  const f = fakes({ frame: () => (hold ? new Promise((done) => { drawFrame = done; }) : Promise.resolve()) });
+  f.session.newRun();
+  f.answerLast();
+  await settle();
+  hold = true;
+  f.session.take('a\rb\r', true);
+  f.answerLast();
+  await settle();
+  assert.equal(f.drawn.join(''), 'P: \r\na\r\nP: \r\nb\r\nend\r\n');
+  assert.deepEqual(f.ends, ['started'], 'told before the frame that draws the last line');
+  drawFrame();
+  await f.session.latest;
+  assert.equal(f.ends.length, 2);
+  assert.equal(f.ends[1].status, 0);
+  assert.equal(text(f.ends[1].output), 'P: \r\nP: \r\nend\r\n');
 });
 
 test('the answer of a run given up for a new one is dropped', async () => {

@@ -255,7 +255,8 @@ Extended div(Extended a, Extended b, ArithFlags& flags) {
     return roundPack(sign, exp, quotient, extra, flags);
 }
 
-double storeDouble(Extended x, ArithFlags& flags) {
+// Every value; storeDouble takes the common ones itself.
+double storeDoubleInGeneral(Extended x, ArithFlags& flags) {
     using binary64::MaxExponent, binary64::pack;
     const bool sign = signBit(x);
     if (!isFinite(x)) {

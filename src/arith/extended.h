@@ -103,7 +103,19 @@ Extended div(Extended a, Extended b, ArithFlags& flags);
 
 // The store: rounding to a double, nearest even, subnormal doubles included.
 // A finite value whose rounded magnitude exceeds the largest double overflows.
-double storeDouble(Extended x, ArithFlags& flags);
+// A normal value that gives a normal double even with the rounding's carry
+// into the exponent (every number a run reads) is stored inline: the call
+// and the general cases cost three times the rounding itself.
+double storeDoubleInGeneral(Extended x, ArithFlags& flags);
+inline double storeDouble(Extended x, ArithFlags& flags) {
+    const int field = biasedExponent(x) - ExtendedBias + binary64::Bias;
+    if ((x.significand >> 63) != 0 && field >= 1 &&
+        field <= static_cast<int>(binary64::MaxExponent) - 2)
+        return std::bit_cast<double>(
+            binary64::pack(signBit(x), static_cast<std::uint64_t>(field - 1),
+                           binary64::roundSignificand(x.significand, false)));
+    return storeDoubleInGeneral(x, flags);
+}
 
 // Rounds to an integer, nearest with ties to even. Values outside the 64-bit
 // signed range, infinities and NaNs are invalid (the result is then INT64_MIN).

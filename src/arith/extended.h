@@ -77,8 +77,8 @@ inline constexpr Extended ExtendedInfinity = makeExtended(false, ExtendedMaxExpo
 
 // Exact conversions into the format. A signalling NaN comes out quiet.
 // A normal double (every entry and result a run lists) and an integer are
-// converted inline: the listings convert 5150 doubles an order-50 run, and
-// the call cost as much as the conversion.
+// converted inline, without a call: the listings of an order-50 run convert
+// 5150 doubles, the reader an integer a token.
 Extended extendSpecialDouble(double value);
 inline Extended extendDouble(double value) {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
@@ -104,8 +104,9 @@ Extended div(Extended a, Extended b, ArithFlags& flags);
 // The store: rounding to a double, nearest even, subnormal doubles included.
 // A finite value whose rounded magnitude exceeds the largest double overflows.
 // A normal value that gives a normal double even with the rounding's carry
-// into the exponent (every number a run reads) is stored inline: the call
-// and the general cases cost three times the rounding itself.
+// into the exponent (every number a run reads) is stored inline, without the
+// call and the general cases: out of line a token's store took twice the
+// instructions.
 double storeDoubleInGeneral(Extended x, ArithFlags& flags);
 inline double storeDouble(Extended x, ArithFlags& flags) {
     const int field = biasedExponent(x) - ExtendedBias + binary64::Bias;

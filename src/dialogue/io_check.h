@@ -46,3 +46,12 @@ Fault ioFault(IoCode code, std::uintptr_t position);
 void setIoFault(Fault& fault, IoCode code, std::uintptr_t position);
 
 } // namespace gauss
+
+// A statement written in a loop is a function of its own, kept as one copy:
+// the optimiser may peel a loop's first pass or copy the function for a
+// call site, and each copy of the check would be a position of its own.
+#if defined(__GNUC__) && !defined(__clang__)
+#define GAUSS_ONE_COPY __attribute__((noinline, noclone))
+#else
+#define GAUSS_ONE_COPY GAUSS_NOINLINE
+#endif

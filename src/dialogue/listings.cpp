@@ -9,28 +9,43 @@
 
 namespace gauss {
 
+namespace {
+
+// Each statement of the listings, with its check.
+GAUSS_ONE_COPY void matrixEntry(ConsoleWriter& w, double value) {
+    writeReal(w, extendDouble(value));
+    writeChar(w, u' ');
+    endStatement(w);
+    ioCheck();
+}
+
+GAUSS_ONE_COPY void rowEnd(ConsoleWriter& w) {
+    writeText(w, u"");
+    endLine(w);
+    ioCheck();
+}
+
+GAUSS_ONE_COPY void vectorEntry(ConsoleWriter& w, double value) {
+    writeReal(w, extendDouble(value));
+    endLine(w);
+    ioCheck();
+}
+
+} // namespace
+
 void listMatrix(const LinearSystem& system) {
     ConsoleWriter& w = consoleWriter;
     for (std::int32_t i = 1; i <= system.n; ++i) {
-        for (std::int32_t j = 1; j <= system.n; ++j) {
-            writeReal(w, extendDouble(system.A(i, j)));
-            writeChar(w, u' ');
-            endStatement(w);
-            ioCheck();
-        }
-        writeText(w, u"");
-        endLine(w);
-        ioCheck();
+        for (std::int32_t j = 1; j <= system.n; ++j)
+            matrixEntry(w, system.A(i, j));
+        rowEnd(w);
     }
 }
 
 void listVector(const LinearSystem& system, const Vector& v) {
     ConsoleWriter& w = consoleWriter;
-    for (std::int32_t i = 1; i <= system.n; ++i) {
-        writeReal(w, extendDouble(v(i)));
-        endLine(w);
-        ioCheck();
-    }
+    for (std::int32_t i = 1; i <= system.n; ++i)
+        vectorEntry(w, v(i));
 }
 
 } // namespace gauss

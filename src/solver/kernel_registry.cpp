@@ -9,7 +9,9 @@
 
 #if GAUSS_KERNELS_X86
 #include <cpuid.h>
-#if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+// The C library's header is C with a C++ guard that relies on GCC taking
+// _Bool in C++; clang refuses it, so a clang build asks the processor.
+#if defined(__GLIBC__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define GAUSS_C_LIBRARY_CPU_FEATURES 1
 #else

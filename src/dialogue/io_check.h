@@ -47,11 +47,10 @@ void setIoFault(Fault& fault, IoCode code, std::uintptr_t position);
 
 } // namespace gauss
 
-// A statement written in a loop is a function of its own, kept as one copy:
-// the optimiser may peel a loop's first pass or copy the function for a
-// call site, and each copy of the check would be a position of its own.
+// A function kept as one copy: never inlined, cloned for a call site or
+// folded with another of the same code.
 #if defined(__GNUC__) && !defined(__clang__)
-#define GAUSS_ONE_COPY __attribute__((noinline, noclone))
+#define GAUSS_ONE_COPY __attribute__((noinline, noclone, no_icf))
 #else
 #define GAUSS_ONE_COPY GAUSS_NOINLINE
 #endif

@@ -11,24 +11,18 @@ namespace gauss {
 
 namespace {
 
-// Each statement of the listings, with its check.
-GAUSS_ONE_COPY void matrixEntry(ConsoleWriter& w, double value) {
-    writeReal(w, extendDouble(value));
-    writeChar(w, u' ');
-    endStatement(w);
-    ioCheck();
+// The optimiser may peel a listing's loop or copy the tail of an entry into
+// each branch of the code before it, and every copy of a call of ioCheck is a
+// position of its own. Each statement's check is therefore a function of one
+// copy: whatever became of the loop, its position is the one place in it.
+GAUSS_ONE_COPY void matrixEntryCheck() {
+    GAUSS_IO_CHECK();
 }
-
-GAUSS_ONE_COPY void rowEnd(ConsoleWriter& w) {
-    writeText(w, u"");
-    endLine(w);
-    ioCheck();
+GAUSS_ONE_COPY void rowEndCheck() {
+    GAUSS_IO_CHECK();
 }
-
-GAUSS_ONE_COPY void vectorEntry(ConsoleWriter& w, double value) {
-    writeReal(w, extendDouble(value));
-    endLine(w);
-    ioCheck();
+GAUSS_ONE_COPY void vectorEntryCheck() {
+    GAUSS_IO_CHECK();
 }
 
 } // namespace
@@ -36,16 +30,25 @@ GAUSS_ONE_COPY void vectorEntry(ConsoleWriter& w, double value) {
 void listMatrix(const LinearSystem& system) {
     ConsoleWriter& w = consoleWriter;
     for (std::int32_t i = 1; i <= system.n; ++i) {
-        for (std::int32_t j = 1; j <= system.n; ++j)
-            matrixEntry(w, system.A(i, j));
-        rowEnd(w);
+        for (std::int32_t j = 1; j <= system.n; ++j) {
+            writeReal(w, extendDouble(system.A(i, j)));
+            writeChar(w, u' ');
+            endStatement(w);
+            matrixEntryCheck();
+        }
+        writeText(w, u"");
+        endLine(w);
+        rowEndCheck();
     }
 }
 
 void listVector(const LinearSystem& system, const Vector& v) {
     ConsoleWriter& w = consoleWriter;
-    for (std::int32_t i = 1; i <= system.n; ++i)
-        vectorEntry(w, v(i));
+    for (std::int32_t i = 1; i <= system.n; ++i) {
+        writeReal(w, extendDouble(v(i)));
+        endLine(w);
+        vectorEntryCheck();
+    }
 }
 
 } // namespace gauss
